@@ -1,0 +1,7 @@
+#include "engine/global_job.h"
+
+namespace zandrel {
+
+CTestJob g_testJob(SystemPlatform());
+
+}  // namespace zandrel

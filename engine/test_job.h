@@ -1,0 +1,182 @@
+// The one record of a test run: parameters, I/O buffer, texts, lock,
+// progress record and the set of foreign offsets, with the operations of
+// every engine phase as members.
+//
+// The program has one instance, g_testJob (global_job.h), on the real file
+// system. Tests construct their own on a SimVolume.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "engine/job_done_target.h"
+#include "engine/text_format.h"
+#include "engine/units.h"
+#include "platform/platform.h"
+#include "platform/system_services.h"
+
+namespace zandrel {
+
+// A bool flag that one thread writes while another reads it without the
+// lock, and that still copies by value with the record it belongs to.
+class AtomicFlag {
+ public:
+  AtomicFlag(bool value = false) : m_value(value) {}  // NOLINT: implicit by design
+  AtomicFlag(const AtomicFlag& other) : m_value(other.load()) {}
+  AtomicFlag& operator=(const AtomicFlag& other) {
+    store(other.load());
+    return *this;
+  }
+  AtomicFlag& operator=(bool value) {
+    store(value);
+    return *this;
+  }
+  operator bool() const { return load(); }  // NOLINT: implicit by design
+  bool load() const { return m_value.load(std::memory_order_acquire); }
+  void store(bool value) { m_value.store(value, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> m_value;
+};
+
+// Progress and result record; the interface copies it whole under m_lock.
+struct TestProgress {
+  TestProgress() : m_perfFrequency(TickFrequency()) {}
+
+  uint64_t m_perfFrequency = 0;
+  AtomicFlag m_abort;
+  bool m_writeStarted = false;
+  AtomicFlag m_writeRunning;
+  uint64_t m_writtenMB = 0;
+  uint64_t m_writeStartTicks = 0;
+  uint64_t m_writeEndTicks = 0;
+  bool m_verifyStarted = false;
+  AtomicFlag m_verifyRunning;
+  uint64_t m_verifiedMB = 0;
+  uint64_t m_verifyStartTicks = 0;
+  uint64_t m_verifyEndTicks = 0;
+  uint64_t m_totalMB = 0;
+  uint64_t m_sectorsOk = 0;
+  uint64_t m_sectorsOverwritten = 0;
+  uint64_t m_sectorsSlightlyChanged = 0;
+  uint64_t m_sectorsCorrupted = 0;
+  uint64_t m_sectorsAliased = 0;
+  bool m_errorFound = false;
+  uint64_t m_firstErrorOffset = 0;
+  uint64_t m_firstErrorExpected = 0;
+  uint64_t m_firstErrorFound = 0;
+};
+
+class CTestJob {
+ public:
+  explicit CTestJob(Platform& platform);
+  ~CTestJob();
+  CTestJob(const CTestJob&) = delete;
+  CTestJob& operator=(const CTestJob&) = delete;
+
+  // ---- Parameters and texts (set on the interface thread between runs) ----
+
+  // Stores a copy of `dir`, or clears the target with nullptr.
+  void SetTargetDir(const char* dir);
+  void SetErrorText(const std::string& text);
+  void SetNoticeText(const std::string& text);
+
+  // Resets the job before a run; with amount 0 measures the free space.
+  void PrepareRun();
+
+  void Lock() { m_lock.lock(); }
+  void Unlock() { m_lock.unlock(); }
+  // A copy of m_progress taken under m_lock.
+  TestProgress Snapshot() const;
+
+  // m_requestedMB and m_noticeText change at most once during a run, on the
+  // worker (the full-medium rule). Both sides take m_lock for them, so the
+  // interface reads them through these two.
+  uint64_t RequestedMB() const;
+  std::optional<std::string> NoticeText() const;
+
+  // ---- Test-file set and capacity ----
+
+  // The name of test file n in m_fileName.
+  void FormatTestFileName(uint64_t n);
+  bool TestFilesExist();
+  uint64_t GetTestDataMB();  // or MBYTES_BADFILES
+  uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
+  uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
+  void SetTestAmount(uint64_t amountMB);
+
+  // ---- Pattern ----
+
+  // Fills m_buffer with the 2048 sectors that start at test data offset
+  // `offset`.
+  void FillPattern(uint64_t offset);
+
+  // ---- Write phase, classification, verify phase, job control ----
+
+  void WriteTestFiles();
+  void CheckBuffer(uint64_t offset);
+  void ClassifySector(const uint64_t* sector, uint64_t expectedOffset);
+  int CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start);
+  void RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found);
+  void VerifyPass();
+  // Runs the phases the parameters ask for and posts WM_JOB_DONE to
+  // `window`. A failure inside a phase leaves through FailJob instead.
+  void RunJob(JobDoneTarget* window);
+
+  // ---- Failure exit (worker thread only) ----
+
+  // Stores the formatted message in m_errorText and unwinds to the worker's
+  // entry, which posts WM_JOB_DONE once every file is closed.
+  template <typename... Args>
+  [[noreturn]] void FailJob(std::string_view format, const Args&... args) {
+    FailWithText(FormatText(format, args...));
+  }
+  template <typename... Args>
+  [[noreturn]] void FailJobWithSystemError(const SystemError& error, std::string_view format,
+                                           const Args&... args) {
+    FailWithSystemText(error, FormatText(format, args...));
+  }
+  [[noreturn]] void FailWithText(const std::string& message);
+  [[noreturn]] void FailWithSystemText(const SystemError& error, const std::string& message);
+
+  Platform& platform() { return m_platform; }
+
+  // ---- State (reached directly by every subsystem) ----
+
+  uint64_t m_requestedMB = 0;
+  bool m_useAllSpace = false;
+  std::optional<std::string> m_targetDir;
+  std::string m_fileName;
+  PageBuffer m_buffer;  // 1 MByte, page-aligned
+  std::optional<std::string> m_errorText;
+  std::optional<std::string> m_noticeText;
+  bool m_write = false;
+  bool m_verify = false;
+  bool m_endless = false;
+  mutable std::mutex m_lock;
+  TestProgress m_progress;
+  std::unordered_set<uint64_t> m_foreignOffsets;
+  JobDoneTarget* m_hProgressWnd = nullptr;
+
+  // Set during a run when a test file could not be opened for direct I/O and
+  // the backend fell back to buffered transfers that drop the cache; the
+  // front ends tell the user.
+  AtomicFlag m_withoutDirectIo;
+
+ private:
+  Platform& m_platform;
+};
+
+// The thread that runs one test: raises its own priority, runs the job and
+// ends. Returns the exit code: 0 after a normal end or a stop, 1 after the
+// failure exit.
+int WorkerThreadProc(CTestJob* job, JobDoneTarget* window);
+
+// Starts WorkerThreadProc on a new detached thread; nothing waits on it.
+void BeginWorkerThread(CTestJob& job, JobDoneTarget& window);
+
+}  // namespace zandrel

@@ -1,0 +1,109 @@
+// The operating-system services the engine uses: files for unbuffered
+// transfers, the folder's volume, the error text of a failed call.
+//
+// Two implementations: PosixPlatform (the real medium, posix_platform.h) and
+// SimVolume (an in-memory medium with fault injection, sim_volume.h). OS
+// headers appear only in the backends. A contract test suite runs against
+// both, so the simulated medium cannot drift from the real one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zandrel {
+
+// What the engine needs to know about a failed call. The native code and the
+// system's text for it are kept for the user; decisions look at `condition`.
+enum class ErrorCondition {
+  kNone,
+  kDiskFull,          // no space left on the medium (also: quota exceeded)
+  kFileNotFound,      // the file (or a folder on its path) does not exist
+  kFileExists,        // create-new found the name taken
+  kAccessDenied,      // permissions, read-only filesystem
+  kSharingViolation,  // another run or program holds the file
+  kIoError,           // the medium failed the transfer
+  kOther,
+};
+
+struct SystemError {
+  ErrorCondition condition = ErrorCondition::kNone;
+  // Native error number (errno on POSIX). Printed as "Code %u".
+  uint32_t code = 0;
+};
+
+// One open test file. Not thread-safe; used by one thread at a time.
+// Destroying an open file closes it without a flush.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  virtual ~File() = default;
+
+  // Transfers `len` bytes (a multiple of the page size) at the current
+  // position, which then advances. `buffer` must be page-aligned.
+  // Read: *got receives the count read; 0 at the end of the file, fewer than
+  // `len` across the end. Write: the whole length or a failure.
+  virtual bool Read(void* buffer, size_t len, size_t* got, SystemError* err) = 0;
+  virtual bool Write(const void* buffer, size_t len, SystemError* err) = 0;
+
+  // Puts the file's data on the medium (fsync). After it, a file opened
+  // without direct I/O also drops its cached pages, so the next read of it
+  // comes from the medium.
+  virtual bool Flush(SystemError* err) = 0;
+
+  // Closes the file; later calls other than the destructor are not allowed.
+  virtual bool Close(SystemError* err) = 0;
+
+  virtual bool Size(uint64_t* bytes, SystemError* err) = 0;
+
+  // False when the filesystem refused direct I/O and the backend fell back to
+  // buffered transfers that drop the file's cached pages around every use.
+  virtual bool IsDirect() const = 0;
+};
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // Creates `path` for reading and writing with unbuffered transfers. Fails
+  // with kFileExists when the name exists, never follows a symbolic link at
+  // the last component, and takes an exclusive lock so that no other run can
+  // open the file meanwhile. Returns null on failure, with *err set.
+  virtual std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) = 0;
+
+  // Opens an existing `path` for unbuffered reading, with the same exclusive
+  // lock. A missing file fails with kFileNotFound; a file that another run
+  // holds fails with kSharingViolation.
+  virtual std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) = 0;
+
+  // True when some name directly in `dir` ends in "." + `extension`,
+  // compared without regard to case. Any failure reads as false.
+  virtual bool AnyNameWithExtension(const std::string& dir, const std::string& extension) = 0;
+
+  // Bytes free for the caller and total bytes of the volume that holds `dir`.
+  virtual bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
+                           SystemError* err) = 0;
+
+  // An identity of the volume that holds `dir` (device number on POSIX), so
+  // that a run can notice that its folder moved to another volume, as an
+  // empty mount point does when the medium is unmounted.
+  virtual bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) = 0;
+
+  // The system's description of an error, in the system's language, without
+  // a trailing line break.
+  virtual std::string ErrorText(const SystemError& err) = 0;
+
+  // Path separator of the platform ('/' on POSIX).
+  virtual char Separator() const = 0;
+};
+
+// The real file system of this machine. Lives for the whole process.
+Platform& SystemPlatform();
+
+}  // namespace zandrel

@@ -1,0 +1,95 @@
+// An in-memory medium for tests: one volume holding files in folders, with
+// faults to inject. It implements the same contract as the real backend
+// (platform.h): create-new, open-existing, exclusive use, volume space,
+// extension search, error texts.
+//
+// Faults:
+//  - a real capacity: writes beyond it fail with kDiskFull (a write that does
+//    not fit transfers nothing);
+//  - a fake capacity: the volume reports `reportedBytes` as its size and
+//    accepts data up to it, but stores only `realBytes`: every byte is kept
+//    at (position on the medium) mod realBytes, so data written beyond the
+//    real size overwrite earlier data, as on a counterfeit stick. The medium
+//    position of a file's byte is the order in which bytes were allocated;
+//  - flipped bits in chosen sectors of a chosen file, applied on read;
+//  - chosen failures of create, open, read, write, flush or close at a given
+//    file name and unit index (the n-th Read or Write call on that file,
+//    counted from 0), with a given error;
+//  - a file held open by another program.
+//
+// Thread-safe: a test thread may inject faults while a worker transfers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zandrel {
+
+class SimVolume : public Platform {
+ public:
+  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose };
+
+  // totalBytes: what the volume reports as its size; realBytes: what it
+  // stores (0 = same as totalBytes). Free space = totalBytes minus the bytes
+  // of all files (rounded up to whole 512-byte sectors).
+  explicit SimVolume(uint64_t totalBytes, uint64_t realBytes = 0);
+  ~SimVolume() override;
+
+  // Folders must exist for files to be created in them. "/" exists.
+  void AddFolder(const std::string& dir);
+
+  // Puts a file straight onto the volume, bypassing faults.
+  void PutFile(const std::string& path, std::vector<unsigned char> content);
+  // A copy of a file's content as the medium holds it (aliasing applied,
+  // bit flips not applied); nullopt when missing.
+  std::optional<std::vector<unsigned char>> FileContent(const std::string& path) const;
+  bool Exists(const std::string& path) const;
+  // Changes bytes of a stored file (for example to corrupt a sector).
+  void PatchFile(const std::string& path, uint64_t offset, const std::vector<unsigned char>& bytes);
+
+  // Makes writes fail with kDiskFull once the volume's stored data would
+  // exceed `bytes` (independent of the reported size).
+  void SetWriteLimit(uint64_t bytes);
+
+  // Flips `mask` into byte `byteInSector` of sector `sector` of `path` on
+  // every read.
+  void FlipBits(const std::string& path, uint64_t sector, uint32_t byteInSector, uint8_t mask);
+
+  // The next time `op` reaches file `path` at unit `unit` (ignored for
+  // create, open, flush, close), it fails with `err`. One-shot.
+  void FailAt(Op op, const std::string& path, uint64_t unit, SystemError err);
+
+  // Marks `path` as held open by another program: opening or creating it
+  // fails with kSharingViolation until released.
+  void HoldOpen(const std::string& path, bool held);
+
+  // Makes VolumeSpace fail (the medium is gone) when `failing`.
+  void SetVolumeQueryFails(bool failing);
+
+  // Counts of calls, for tests that check what the engine did.
+  uint64_t CallCount(Op op) const;
+
+  // Platform
+  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
+  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
+  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
+  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
+                   SystemError* err) override;
+  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override;
+  std::string ErrorText(const SystemError& err) override;
+  char Separator() const override { return '/'; }
+
+  struct State;  // shared with the open files
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace zandrel
