@@ -70,8 +70,12 @@ class SimVolume : public Platform {
   // fails with kSharingViolation until released.
   void HoldOpen(const std::string& path, bool held);
 
-  // Makes VolumeSpace fail (the medium is gone) when `failing`.
+  // Makes VolumeSpace and VolumeId fail (the medium is gone) when `failing`.
   void SetVolumeQueryFails(bool failing);
+
+  // Files opened or created from now on report IsDirect() == `direct`, as on
+  // a filesystem that refuses direct I/O. Default: true.
+  void SetDirectIo(bool direct);
 
   // Counts of calls, for tests that check what the engine did.
   uint64_t CallCount(Op op) const;

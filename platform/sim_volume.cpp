@@ -1,0 +1,497 @@
+#include "platform/sim_volume.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace zandrel {
+
+namespace {
+
+constexpr uint64_t kSector = 512;
+constexpr uint64_t kChunk = uint64_t{1} << 20;  // unit of lazily allocated storage
+
+uint64_t SectorsFor(uint64_t bytes) { return (bytes + kSector - 1) / kSector; }
+
+// "/a/b/" and "/a/b" name the same folder; "/" stays "/".
+std::string NormaliseDir(const std::string& dir) {
+  std::string out = dir;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out.empty() ? "/" : out;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
+  if (name.size() < suffix.size()) return false;
+  return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+SystemError MakeError(ErrorCondition condition, int code) {
+  return SystemError{condition, static_cast<uint32_t>(code)};
+}
+
+// A run of file sectors stored at consecutive medium sectors.
+struct Extent {
+  uint64_t fileSector;
+  uint64_t mediumSector;
+  uint64_t count;
+};
+
+struct Flip {
+  uint64_t sector;
+  uint32_t byteInSector;
+  uint8_t mask;
+};
+
+struct FileNode {
+  uint64_t size = 0;
+  std::vector<Extent> extents;  // ordered by fileSector, covering SectorsFor(size) sectors
+  bool openHere = false;        // a File of this volume has it open
+  std::vector<Flip> flips;
+
+  uint64_t AllocatedSectors() const {
+    return extents.empty() ? 0 : extents.back().fileSector + extents.back().count;
+  }
+  uint64_t MediumSectorOf(uint64_t fileSector) const {
+    auto it = std::upper_bound(extents.begin(), extents.end(), fileSector,
+                               [](uint64_t s, const Extent& e) { return s < e.fileSector; });
+    --it;
+    return it->mediumSector + (fileSector - it->fileSector);
+  }
+};
+
+struct Failure {
+  SimVolume::Op op;
+  std::string path;
+  uint64_t unit;
+  SystemError err;
+};
+
+}  // namespace
+
+struct SimVolume::State {
+  std::mutex mutex;
+  uint64_t totalBytes = 0;
+  uint64_t realSectors = 0;  // 0: the medium stores everything it accepts
+  uint64_t nextMediumSector = 0;
+  std::optional<uint64_t> writeLimit;
+  bool volumeQueryFails = false;
+  bool direct = true;
+  std::vector<std::string> folders{"/"};
+  std::map<std::string, std::shared_ptr<FileNode>> files;
+  std::map<std::string, bool> heldByOthers;
+  std::vector<Failure> failures;
+  std::unordered_map<uint64_t, std::unique_ptr<unsigned char[]>> chunks;
+  std::map<Op, uint64_t> calls;
+
+  bool FolderExists(const std::string& dir) const {
+    return std::find(folders.begin(), folders.end(), NormaliseDir(dir)) != folders.end();
+  }
+
+  uint64_t UsedBytes() const {
+    uint64_t used = 0;
+    for (const auto& [path, node] : files) used += SectorsFor(node->size) * kSector;
+    return used;
+  }
+
+  // Removes and returns an injected failure that matches.
+  std::optional<SystemError> TakeFailure(Op op, const std::string& path, uint64_t unit) {
+    for (auto it = failures.begin(); it != failures.end(); ++it) {
+      const bool unitMatters = op == Op::kRead || op == Op::kWrite;
+      if (it->op == op && it->path == path && (!unitMatters || it->unit == unit)) {
+        SystemError err = it->err;
+        failures.erase(it);
+        return err;
+      }
+    }
+    return std::nullopt;
+  }
+
+  unsigned char* MediumByte(uint64_t mediumSector, uint64_t byteInSector) {
+    const uint64_t sector = realSectors ? mediumSector % realSectors : mediumSector;
+    const uint64_t byte = sector * kSector + byteInSector;
+    auto& chunk = chunks[byte / kChunk];
+    if (!chunk) chunk = std::make_unique<unsigned char[]>(kChunk);  // zero-filled
+    return chunk.get() + byte % kChunk;
+  }
+
+  // Grows the file's allocation to cover `size` bytes, in medium order.
+  void Allocate(FileNode& node, uint64_t size) {
+    const uint64_t have = node.AllocatedSectors();
+    const uint64_t need = SectorsFor(size);
+    if (need <= have) return;
+    const uint64_t count = need - have;
+    if (!node.extents.empty()) {
+      Extent& last = node.extents.back();
+      if (last.mediumSector + last.count == nextMediumSector) {
+        last.count += count;
+        nextMediumSector += count;
+        return;
+      }
+    }
+    node.extents.push_back(Extent{have, nextMediumSector, count});
+    nextMediumSector += count;
+  }
+
+  // Copies bytes between a file and memory sector piece by sector piece;
+  // the file must already cover [pos, pos + len).
+  void Transfer(FileNode& node, uint64_t pos, unsigned char* out, const unsigned char* in,
+                uint64_t len) {
+    uint64_t done = 0;
+    while (done < len) {
+      const uint64_t filePos = pos + done;
+      const uint64_t fileSector = filePos / kSector;
+      const uint64_t inSector = filePos % kSector;
+      const uint64_t piece = std::min(len - done, kSector - inSector);
+      unsigned char* medium = MediumByte(node.MediumSectorOf(fileSector), inSector);
+      if (out) std::memcpy(out + done, medium, piece);
+      if (in) std::memcpy(medium, in + done, piece);
+      done += piece;
+    }
+  }
+
+  void StoreAt(FileNode& node, uint64_t pos, const unsigned char* data, uint64_t len) {
+    Allocate(node, pos + len);
+    node.size = std::max(node.size, pos + len);
+    Transfer(node, pos, nullptr, data, len);
+  }
+};
+
+namespace {
+
+class SimFile : public File {
+ public:
+  SimFile(std::shared_ptr<SimVolume::State> state, std::shared_ptr<FileNode> node, std::string path,
+          bool writable)
+      : m_state(std::move(state)), m_node(std::move(node)), m_path(std::move(path)),
+        m_writable(writable) {}
+
+  ~SimFile() override { Release(); }
+
+  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->calls[SimVolume::Op::kRead];
+    *got = 0;
+    if (!CheckTransfer(buffer, len, err)) return false;
+    if (auto failure = m_state->TakeFailure(SimVolume::Op::kRead, m_path, m_reads++)) {
+      *err = *failure;
+      return false;
+    }
+    if (m_pos >= m_node->size) return true;
+    const uint64_t count = std::min<uint64_t>(len, m_node->size - m_pos);
+    auto* out = static_cast<unsigned char*>(buffer);
+    m_state->Transfer(*m_node, m_pos, out, nullptr, count);
+    for (const Flip& flip : m_node->flips) {
+      const uint64_t byte = flip.sector * kSector + flip.byteInSector;
+      if (byte >= m_pos && byte < m_pos + count) out[byte - m_pos] ^= flip.mask;
+    }
+    m_pos += count;
+    *got = static_cast<size_t>(count);
+    return true;
+  }
+
+  bool Write(const void* buffer, size_t len, SystemError* err) override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->calls[SimVolume::Op::kWrite];
+    if (!m_writable) {
+      *err = MakeError(ErrorCondition::kOther, EBADF);
+      return false;
+    }
+    if (!CheckTransfer(buffer, len, err)) return false;
+    if (auto failure = m_state->TakeFailure(SimVolume::Op::kWrite, m_path, m_writes++)) {
+      *err = *failure;
+      return false;
+    }
+    const uint64_t end = m_pos + len;
+    const uint64_t growth =
+        (SectorsFor(std::max(end, m_node->size)) - SectorsFor(m_node->size)) * kSector;
+    const uint64_t used = m_state->UsedBytes();
+    const bool overCapacity = used + growth > m_state->totalBytes;
+    const bool overLimit = m_state->writeLimit && used + growth > *m_state->writeLimit;
+    if (overCapacity || overLimit) {
+      *err = MakeError(ErrorCondition::kDiskFull, ENOSPC);
+      return false;
+    }
+    m_state->StoreAt(*m_node, m_pos, static_cast<const unsigned char*>(buffer), len);
+    m_pos = end;
+    return true;
+  }
+
+  bool Flush(SystemError* err) override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->calls[SimVolume::Op::kFlush];
+    if (auto failure = m_state->TakeFailure(SimVolume::Op::kFlush, m_path, 0)) {
+      *err = *failure;
+      return false;
+    }
+    return true;
+  }
+
+  bool Close(SystemError* err) override {
+    std::optional<SystemError> failure;
+    {
+      std::lock_guard<std::mutex> lock(m_state->mutex);
+      ++m_state->calls[SimVolume::Op::kClose];
+      failure = m_state->TakeFailure(SimVolume::Op::kClose, m_path, 0);
+    }
+    // A failed close still gives the file up, as close(2) does.
+    Release();
+    if (failure) {
+      *err = *failure;
+      return false;
+    }
+    return true;
+  }
+
+  bool Size(uint64_t* bytes, SystemError* /*err*/) override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    *bytes = m_node->size;
+    return true;
+  }
+
+  bool IsDirect() const override { return m_direct; }
+  void SetDirect(bool direct) { m_direct = direct; }
+
+ private:
+  // Unbuffered transfers need sector-aligned memory and lengths.
+  static bool CheckTransfer(const void* buffer, size_t len, SystemError* err) {
+    if (reinterpret_cast<uintptr_t>(buffer) % kSector != 0 || len % kSector != 0) {
+      *err = MakeError(ErrorCondition::kOther, EINVAL);
+      return false;
+    }
+    return true;
+  }
+
+  void Release() {
+    if (m_released) return;
+    m_released = true;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_node->openHere = false;
+  }
+
+  std::shared_ptr<SimVolume::State> m_state;
+  std::shared_ptr<FileNode> m_node;
+  std::string m_path;
+  bool m_writable;
+  bool m_direct = true;
+  bool m_released = false;
+  uint64_t m_pos = 0;
+  uint64_t m_reads = 0;
+  uint64_t m_writes = 0;
+};
+
+}  // namespace
+
+SimVolume::SimVolume(uint64_t totalBytes, uint64_t realBytes) : m_state(std::make_shared<State>()) {
+  m_state->totalBytes = totalBytes;
+  if (realBytes != 0 && realBytes < totalBytes) {
+    m_state->realSectors = std::max<uint64_t>(1, realBytes / kSector);
+  }
+}
+
+SimVolume::~SimVolume() = default;
+
+void SimVolume::AddFolder(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  // Parents come along, as with mkdir -p.
+  for (std::string folder = NormaliseDir(dir); !m_state->FolderExists(folder);
+       folder = ParentOf(folder)) {
+    m_state->folders.push_back(folder);
+  }
+}
+
+void SimVolume::PutFile(const std::string& path, std::vector<unsigned char> content) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto node = std::make_shared<FileNode>();
+  m_state->StoreAt(*node, 0, content.data(), content.size());
+  m_state->files[path] = std::move(node);
+}
+
+std::optional<std::vector<unsigned char>> SimVolume::FileContent(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->files.find(path);
+  if (it == m_state->files.end()) return std::nullopt;
+  std::vector<unsigned char> content(it->second->size);
+  m_state->Transfer(*it->second, 0, content.data(), nullptr, content.size());
+  return content;
+}
+
+bool SimVolume::Exists(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->files.count(path) != 0;
+}
+
+void SimVolume::PatchFile(const std::string& path, uint64_t offset,
+                          const std::vector<unsigned char>& bytes) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->files.find(path);
+  if (it == m_state->files.end()) return;
+  m_state->StoreAt(*it->second, offset, bytes.data(), bytes.size());
+}
+
+void SimVolume::SetWriteLimit(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->writeLimit = bytes;
+}
+
+void SimVolume::FlipBits(const std::string& path, uint64_t sector, uint32_t byteInSector,
+                         uint8_t mask) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->files.find(path);
+  if (it == m_state->files.end()) return;
+  it->second->flips.push_back(Flip{sector, byteInSector % 512u, mask});
+}
+
+void SimVolume::FailAt(Op op, const std::string& path, uint64_t unit, SystemError err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->failures.push_back(Failure{op, path, unit, err});
+}
+
+void SimVolume::HoldOpen(const std::string& path, bool held) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->heldByOthers[path] = held;
+}
+
+void SimVolume::SetVolumeQueryFails(bool failing) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->volumeQueryFails = failing;
+}
+
+void SimVolume::SetDirectIo(bool direct) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->direct = direct;
+}
+
+uint64_t SimVolume::CallCount(Op op) const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->calls.find(op);
+  return it == m_state->calls.end() ? 0 : it->second;
+}
+
+std::unique_ptr<File> SimVolume::CreateNew(const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  ++m_state->calls[Op::kCreate];
+  if (auto failure = m_state->TakeFailure(Op::kCreate, path, 0)) {
+    *err = *failure;
+    return nullptr;
+  }
+  if (!m_state->FolderExists(ParentOf(path))) {
+    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    return nullptr;
+  }
+  if (m_state->files.count(path) || m_state->FolderExists(path)) {
+    *err = MakeError(ErrorCondition::kFileExists, EEXIST);
+    return nullptr;
+  }
+  auto node = std::make_shared<FileNode>();
+  node->openHere = true;
+  m_state->files[path] = node;
+  auto file = std::make_unique<SimFile>(m_state, node, path, true);
+  file->SetDirect(m_state->direct);
+  return file;
+}
+
+std::unique_ptr<File> SimVolume::OpenExisting(const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  ++m_state->calls[Op::kOpen];
+  if (auto failure = m_state->TakeFailure(Op::kOpen, path, 0)) {
+    *err = *failure;
+    return nullptr;
+  }
+  auto it = m_state->files.find(path);
+  if (it == m_state->files.end()) {
+    *err = MakeError(m_state->FolderExists(path) ? ErrorCondition::kOther : ErrorCondition::kFileNotFound,
+                     m_state->FolderExists(path) ? EISDIR : ENOENT);
+    return nullptr;
+  }
+  auto held = m_state->heldByOthers.find(path);
+  if (it->second->openHere || (held != m_state->heldByOthers.end() && held->second)) {
+    *err = MakeError(ErrorCondition::kSharingViolation, EWOULDBLOCK);
+    return nullptr;
+  }
+  it->second->openHere = true;
+  auto file = std::make_unique<SimFile>(m_state, it->second, path, false);
+  file->SetDirect(m_state->direct);
+  return file;
+}
+
+bool SimVolume::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  const std::string folder = NormaliseDir(dir);
+  if (!m_state->FolderExists(folder)) return false;
+  const std::string suffix = "." + extension;
+  for (const auto& [path, node] : m_state->files) {
+    if (ParentOf(path) == folder && EndsWithNoCase(LeafOf(path), suffix)) return true;
+  }
+  for (const auto& sub : m_state->folders) {
+    if (sub != folder && ParentOf(sub) == folder && EndsWithNoCase(LeafOf(sub), suffix)) return true;
+  }
+  return false;
+}
+
+bool SimVolume::VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
+                            SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  if (m_state->volumeQueryFails) {
+    *err = MakeError(ErrorCondition::kIoError, EIO);
+    return false;
+  }
+  if (!m_state->FolderExists(dir)) {
+    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    return false;
+  }
+  const uint64_t used = m_state->UsedBytes();
+  const uint64_t total = m_state->totalBytes;
+  if (freeBytes) *freeBytes = used >= total ? 0 : total - used;
+  if (totalBytes) *totalBytes = total;
+  return true;
+}
+
+bool SimVolume::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  if (m_state->volumeQueryFails) {
+    *err = MakeError(ErrorCondition::kIoError, EIO);
+    return false;
+  }
+  if (!m_state->FolderExists(dir)) {
+    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    return false;
+  }
+  // One volume per simulator: its address is its identity.
+  *id = reinterpret_cast<uintptr_t>(m_state.get());
+  return true;
+}
+
+std::string SimVolume::ErrorText(const SystemError& err) {
+  // Fixed texts, so that tests see the same words on every system.
+  switch (err.code) {
+    case 0: return "Success";
+    case ENOENT: return "No such file or directory";
+    case EIO: return "Input/output error";
+    case EBADF: return "Bad file descriptor";
+    case EWOULDBLOCK: return "Resource temporarily unavailable";
+    case EACCES: return "Permission denied";
+    case EEXIST: return "File exists";
+    case EISDIR: return "Is a directory";
+    case EINVAL: return "Invalid argument";
+    case ENOSPC: return "No space left on device";
+    default: return "Unknown error " + std::to_string(err.code);
+  }
+}
+
+}  // namespace zandrel
