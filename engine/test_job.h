@@ -168,7 +168,19 @@ class CTestJob {
   AtomicFlag m_withoutDirectIo;
 
  private:
+  // Ends the run with a message when the target no longer lies on the
+  // volume that PrepareRun recorded (the medium was unmounted and the folder
+  // is now an empty mount point on another disk).
+  void CheckTargetVolume();
+  // The write phase met a full medium in a run over all free space: accepts
+  // the shortfall within the tolerance (the amount becomes what was written)
+  // or ends the run with the full-medium text.
+  void AcceptFullMedium();
+
   Platform& m_platform;
+  // Identity of the target's volume when the run was prepared; nullopt when
+  // it could not be read.
+  std::optional<uint64_t> m_runVolumeId;
 };
 
 // The thread that runs one test: raises its own priority, runs the job and

@@ -1,0 +1,69 @@
+#include <bit>
+
+#include "engine/test_job.h"
+#include "engine/word_order.h"
+
+namespace zandrel {
+
+void CTestJob::CheckBuffer(uint64_t offset) {
+  const auto* words = reinterpret_cast<const uint64_t*>(m_buffer.get());
+  for (uint64_t i = 0; i < SECTORS_PER_UNIT; ++i) {
+    ClassifySector(words + i * (SECTOR_BYTES / 8), offset + SECTOR_BYTES * i);
+  }
+}
+
+void CTestJob::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {
+  const int wrongBits = CountWrongBits(sector, expectedOffset, expectedOffset);
+  if (wrongBits == 0) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_progress.m_sectorsOk;
+    return;
+  }
+
+  // A sector that is, word for word, the pattern of another offset was
+  // overwritten by that sector's data: the medium stores both in one place.
+  const uint64_t word0 = LittleEndianWord(sector[0]);
+  const bool overwritten = word0 != expectedOffset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
+                           CountWrongBits(sector, expectedOffset, word0) == 0;
+  if (overwritten) {
+    m_foreignOffsets.insert(word0);
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_progress.m_sectorsOverwritten;
+    m_progress.m_sectorsAliased = m_foreignOffsets.size();
+    return;
+  }
+
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (wrongBits < 8) {
+    ++m_progress.m_sectorsSlightlyChanged;
+  } else {
+    ++m_progress.m_sectorsCorrupted;
+  }
+}
+
+int CTestJob::CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start) {
+  uint64_t x = start;
+  int sum = 0;
+  for (int k = 0; k < 64; ++k) {
+    if (k > 0) x = NextPatternWord(x);
+    const uint64_t found = LittleEndianWord(sector[k]);
+    const uint64_t difference = found ^ x;
+    if (difference != 0) {
+      sum += std::popcount(difference);
+      RecordFirstError(position + 8 * static_cast<uint64_t>(k), x, found);
+    }
+  }
+  return sum;
+}
+
+void CTestJob::RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (!m_progress.m_errorFound) {
+    m_progress.m_firstErrorOffset = offset;
+    m_progress.m_firstErrorExpected = expected;
+    m_progress.m_firstErrorFound = found;
+    m_progress.m_errorFound = true;
+  }
+}
+
+}  // namespace zandrel

@@ -1,0 +1,83 @@
+#include "engine/lang.h"
+#include "engine/test_job.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr const char* kNoticeGerman = "Achtung: Nur %llu von %llu MByte getestet.\r\n";
+constexpr const char* kNoticeSecond = "Внимание: Только %llu из %llu МБайт проверено.\r\n";
+
+constexpr const char* kExtension = "zdl";
+
+// The folder as chosen, and the separator to put between it and a name: none
+// when the folder already ends in one.
+std::pair<std::string, std::string> FolderAndSeparator(const CTestJob& job, char separator) {
+  const std::string dir = job.m_targetDir.value_or(std::string());
+  const bool endsInSeparator = !dir.empty() && dir.back() == separator;
+  return {dir, endsInSeparator ? std::string() : std::string(1, separator)};
+}
+
+}  // namespace
+
+void CTestJob::FormatTestFileName(uint64_t n) {
+  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
+  m_fileName = FormatText("%s%s%llu.zdl", dir, separator, n);
+}
+
+bool CTestJob::TestFilesExist() {
+  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
+  m_fileName = FormatText("%s%s*.zdl", dir, separator);
+  return m_platform.AnyNameWithExtension(dir, kExtension);
+}
+
+uint64_t CTestJob::GetTestDataMB() {
+  uint64_t sumMB = 0;
+  bool shortFileSeen = false;
+  for (uint64_t n = 1;; ++n) {
+    FormatTestFileName(n);
+    SystemError err;
+    std::unique_ptr<File> file = m_platform.OpenExisting(m_fileName, &err);
+    if (!file) return sumMB;
+    uint64_t size = 0;
+    const bool sized = file->Size(&size, &err);
+    file.reset();
+    if (shortFileSeen) return MBYTES_BADFILES;
+    // A size that cannot be read counts as a wrong length.
+    if (!sized || (size & (MBYTE - 1)) != 0) return MBYTES_BADFILES;
+    sumMB += size >> 20;
+    if (size != FILE_BYTES) shortFileSeen = true;
+  }
+}
+
+uint64_t CTestJob::GetFreeMB() {
+  uint64_t freeBytes = 0;
+  SystemError err;
+  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+    return MBYTES_UNKNOWN;
+  }
+  return freeBytes >> 20;
+}
+
+uint64_t CTestJob::GetCapacityMB() {
+  uint64_t totalBytes = 0;
+  SystemError err;
+  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), nullptr, &totalBytes, &err)) {
+    return MBYTES_UNKNOWN;
+  }
+  return totalBytes >> 20;
+}
+
+void CTestJob::SetTestAmount(uint64_t amountMB) {
+  // Called on both threads; the interface reads both fields under m_lock.
+  const uint64_t capacityMB = GetCapacityMB();
+  std::optional<std::string> notice;
+  if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
+    notice = FormatText(LangText(kNoticeGerman, kNoticeSecond), amountMB, capacityMB);
+  }
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_requestedMB = amountMB;
+  m_noticeText = std::move(notice);
+}
+
+}  // namespace zandrel

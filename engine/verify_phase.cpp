@@ -1,0 +1,105 @@
+#include "engine/lang.h"
+#include "engine/test_job.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr const char* kOpenGerman = "Fehler beim Öffnen der Datei '%s'.";
+constexpr const char* kOpenSecond = "Ошибка открытия файла '%s'.";
+constexpr const char* kReadGerman = "Fehler beim Lesen der Datei '%s', Offset 0x%llx.";
+constexpr const char* kReadSecond = "Ошибка чтения файла '%s', offset 0x%llx.";
+constexpr const char* kSizeGerman =
+    "Fehler: Größe der Datei '%s' ist kein Vielfaches von %llu Byte.\r\n"
+    "Möglicherweise liegen Fehler im Dateisystem vor.\r\n";
+constexpr const char* kSizeSecond =
+    "Ошибка: Размер файла '%s' не совпадает с %llu байтом.\r\n"
+    "Похоже, что файловая система повреждена.\r\n";
+constexpr const char* kAmountGerman =
+    "Hier ist was faul: %llu MByte Testdaten erwartet,\r\n"
+    "aber nur %llu gefunden!\r\n"
+    "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
+    "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n";
+constexpr const char* kAmountSecond =
+    "Шеф, здесь что-то не так.. %llu MByte тестовых данных\r\n"
+    "ожидалось, но только %llu найдено!\r\n"
+    "Вероятно, файловая система повреждена или другой\r\n"
+    "процесс удалил некоторые тестовые файлы.\r\n";
+
+class RunningFlag {
+ public:
+  explicit RunningFlag(AtomicFlag& flag) : m_flag(flag) {}
+  ~RunningFlag() { m_flag = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  AtomicFlag& m_flag;
+};
+
+}  // namespace
+
+void CTestJob::VerifyPass() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_progress.m_verifyRunning = true;
+    m_progress.m_verifyStarted = true;
+    m_progress.m_errorFound = false;
+    m_progress.m_verifiedMB = 0;
+    m_progress.m_sectorsSlightlyChanged = 0;
+    m_progress.m_sectorsOverwritten = 0;
+    m_progress.m_sectorsOk = 0;
+    m_progress.m_sectorsCorrupted = 0;
+    m_progress.m_sectorsAliased = 0;
+    m_progress.m_verifyStartTicks = QueryTicks();
+    m_progress.m_verifyEndTicks = QueryTicks();
+  }
+  RunningFlag running(m_progress.m_verifyRunning);
+  m_foreignOffsets.clear();
+
+  uint64_t offset = 0;
+  for (uint64_t n = 1;; ++n) {
+    FormatTestFileName(n);
+    CheckTargetVolume();
+    const uint64_t fileStart = offset;
+
+    SystemError err;
+    std::unique_ptr<File> file = m_platform.OpenExisting(m_fileName, &err);
+    if (!file) {
+      if (err.condition != ErrorCondition::kFileNotFound) {
+        FailJobWithSystemError(err, LangText(kOpenGerman, kOpenSecond), m_fileName);
+      }
+      break;  // the set ends at the first missing number
+    }
+    if (!file->IsDirect()) m_withoutDirectIo = true;
+
+    for (;;) {
+      if (m_progress.m_abort) return;
+      size_t got = 0;
+      if (!file->Read(m_buffer.get(), UNIT_BYTES, &got, &err)) {
+        file.reset();
+        // Within the file, also when an earlier file of the set was short.
+        FailJobWithSystemError(err, LangText(kReadGerman, kReadSecond), m_fileName,
+                               offset - fileStart);
+      }
+      if (got == 0) break;
+      if (got != UNIT_BYTES) {
+        file.reset();
+        FailJob(LangText(kSizeGerman, kSizeSecond), m_fileName, UNIT_BYTES);
+      }
+      CheckBuffer(offset);
+      offset += UNIT_BYTES;
+      std::lock_guard<std::mutex> lock(m_lock);
+      ++m_progress.m_verifiedMB;
+      m_progress.m_verifyEndTicks = QueryTicks();
+    }
+  }
+
+  const uint64_t requestedMB = RequestedMB();
+  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // only this thread writes it
+  if (verifiedMB != requestedMB) {
+    FailJob(LangText(kAmountGerman, kAmountSecond), requestedMB, verifiedMB);
+  }
+}
+
+}  // namespace zandrel

@@ -1,0 +1,64 @@
+#include <exception>
+#include <thread>
+
+#include "engine/job_failure.h"
+#include "engine/lang.h"
+#include "engine/test_job.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr const char* kVolumeGoneGerman =
+    "Das Ziel '%s' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+    "(wurde der Datenträger entfernt?).";
+constexpr const char* kVolumeGoneSecond =
+    "Цель '%s' больше не находится на диске, на котором начался тест "
+    "(диск был извлечён?).";
+constexpr const char* kUnexpectedGerman = "Unerwarteter Fehler: %s";
+constexpr const char* kUnexpectedSecond = "Непредвиденная ошибка: %s";
+
+}  // namespace
+
+void CTestJob::CheckTargetVolume() {
+  const std::string dir = m_targetDir.value_or(std::string());
+  uint64_t id = 0;
+  SystemError err;
+  if (!m_runVolumeId || !m_platform.VolumeId(dir, &id, &err) || id != *m_runVolumeId) {
+    FailJob(LangText(kVolumeGoneGerman, kVolumeGoneSecond), dir);
+  }
+}
+
+void CTestJob::RunJob(JobDoneTarget* window) {
+  m_hProgressWnd = window;
+  if (m_write) WriteTestFiles();
+  if (m_verify && !m_progress.m_abort) {
+    do {
+      VerifyPass();
+    } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless);
+  }
+  // The last touch of the job: the front end may reuse it from here on.
+  window->PostJobDone();
+}
+
+int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
+  RaiseThreadPriority();
+  try {
+    job->RunJob(window);
+    return 0;
+  } catch (const JobFailure&) {
+    // m_errorText holds the message; unwinding closed the files.
+  } catch (const std::exception& e) {
+    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), e.what()));
+  } catch (...) {
+    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), "?"));
+  }
+  window->PostJobDone();
+  return 1;
+}
+
+void BeginWorkerThread(CTestJob& job, JobDoneTarget& window) {
+  std::thread([jobPtr = &job, target = &window] { WorkerThreadProc(jobPtr, target); }).detach();
+}
+
+}  // namespace zandrel
