@@ -1,0 +1,340 @@
+#include "platform/posix_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/system_services.h"
+
+namespace zandrel {
+namespace {
+
+SystemError PosixError(int errnum) {
+  SystemError err;
+  err.code = static_cast<uint32_t>(errnum);
+  switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+      err.condition = ErrorCondition::kDiskFull;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      err.condition = ErrorCondition::kFileNotFound;
+      break;
+    case EEXIST:
+      err.condition = ErrorCondition::kFileExists;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      err.condition = ErrorCondition::kAccessDenied;
+      break;
+    case EWOULDBLOCK:
+#if EAGAIN != EWOULDBLOCK
+    case EAGAIN:
+#endif
+      // Only a refused lock yields it here; "Resource temporarily
+      // unavailable" would tell the user nothing, so report the lock's
+      // meaning instead.
+      err.condition = ErrorCondition::kSharingViolation;
+      err.code = EBUSY;
+      break;
+    case EBUSY:
+      err.condition = ErrorCondition::kSharingViolation;
+      break;
+    case EIO:
+      err.condition = ErrorCondition::kIoError;
+      break;
+    default:
+      err.condition = ErrorCondition::kOther;
+      break;
+  }
+  return err;
+}
+
+bool Fail(SystemError* err, int errnum) {
+  *err = PosixError(errnum);
+  return false;
+}
+
+// strerror_r comes in two flavours: GNU returns the text, XSI fills the buffer.
+[[maybe_unused]] const char* StrErrorResult(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* StrErrorResult(int rc, const char* buffer) {
+  return rc == 0 ? buffer : "Unknown error";
+}
+
+void DropCachedPages(int fd, off_t offset, off_t length) {
+#ifdef POSIX_FADV_DONTNEED
+  posix_fadvise(fd, offset, length, POSIX_FADV_DONTNEED);
+#else
+  (void)fd, (void)offset, (void)length;
+#endif
+}
+
+// Turns on direct I/O for an open descriptor. Done after the open rather than
+// with O_DIRECT in it: Linux checks O_DIRECT only after O_CREAT has made the
+// file, so a refusing filesystem would leave a new file behind that a
+// buffered retry with O_EXCL could no longer create.
+bool EnableDirectIo(int fd) {
+#if defined(O_DIRECT)
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+#elif defined(F_NOCACHE)
+  return fcntl(fd, F_NOCACHE, 1) == 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// flock without waiting. False with *errnum set when the file is held or the
+// lock failed otherwise; a filesystem without flock leaves the file unlocked.
+bool LockExclusive(int fd, int* errnum) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return true;
+    *errnum = errno;
+    return false;
+  }
+}
+
+// For calls whose failure changes nothing the caller could act on.
+void IgnoreFailure(int) {}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  for (;;) {
+    const int fd = open(path, flags, mode);
+    if (fd != -1 || errno != EINTR) return fd;
+  }
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, bool direct) : m_fd(fd), m_direct(direct) {}
+  ~PosixFile() override {
+    if (m_fd != -1) close(m_fd);
+  }
+
+  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t total = 0;
+    while (total < len) {
+      const ssize_t n = pread(m_fd, bytes + total, len - total, Offset(m_position + total));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail(err, errno);
+      }
+      if (n == 0) break;
+      total += static_cast<size_t>(n);
+      // A direct read ends short of a page only at the file's tail; reading
+      // on would start at an unaligned offset.
+      if (m_direct && static_cast<size_t>(n) % PageSize() != 0) break;
+    }
+    if (!m_direct && total > 0) DropCachedPages(m_fd, Offset(m_position), Offset(total));
+    m_position += total;
+    *got = total;
+    return true;
+  }
+
+  bool Write(const void* buffer, size_t len, SystemError* err) override {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < len) {
+      const ssize_t n = pwrite(m_fd, bytes + done, len - done, Offset(m_position + done));
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      const int errnum = n < 0 ? errno : ENOSPC;
+      if (done > 0) UndoPartialWrite();
+      return Fail(err, errnum);
+    }
+    m_position += len;
+    m_length = std::max(m_length, m_position);
+    return true;
+  }
+
+  bool Flush(SystemError* err) override {
+    while (fsync(m_fd) != 0) {
+      if (errno != EINTR) return Fail(err, errno);
+    }
+    if (!m_direct) DropCachedPages(m_fd, 0, 0);
+    return true;
+  }
+
+  bool Close(SystemError* err) override {
+    const int fd = m_fd;
+    m_fd = -1;
+    // After EINTR the descriptor is gone all the same; retrying could close
+    // a descriptor that another thread has opened meanwhile.
+    if (close(fd) != 0 && errno != EINTR) return Fail(err, errno);
+    return true;
+  }
+
+  bool Size(uint64_t* bytes, SystemError* err) override {
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0) return Fail(err, errno);
+    *bytes = static_cast<uint64_t>(st.st_size);
+    return true;
+  }
+
+  bool IsDirect() const override { return m_direct; }
+
+  int Descriptor() const { return m_fd; }
+
+  // The file's length as this run has written it; a new file starts empty.
+  void SetLength(uint64_t length) { m_length = length; }
+
+ private:
+  static off_t Offset(uint64_t value) { return static_cast<off_t>(value); }
+
+  void UndoPartialWrite() {
+    // The write's own error is what the caller needs to see.
+    if (m_position >= m_length) IgnoreFailure(ftruncate(m_fd, Offset(m_length)));
+  }
+
+  int m_fd;
+  bool m_direct;
+  uint64_t m_position = 0;
+  uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
+};
+
+bool HasExtension(const char* name, const std::string& extension) {
+  const size_t length = std::strlen(name);
+  if (length < extension.size() + 1) return false;
+  const char* tail = name + length - extension.size();
+  if (tail[-1] != '.') return false;
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  for (size_t i = 0; i < extension.size(); ++i) {
+    if (lower(static_cast<unsigned char>(tail[i])) != lower(static_cast<unsigned char>(extension[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PosixPlatform::PosixPlatform(Options options) : m_options(options) {}
+
+std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemError* err) {
+  // O_EXCL refuses any existing name, a symbolic link (even a dangling one)
+  // included; O_NOFOLLOW says the same once more.
+  const int fd =
+      OpenRetrying(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
+  if (fd == -1) {
+    Fail(err, errno);
+    return nullptr;
+  }
+  // Lock before anything else. Another run that opens the new file between
+  // the open and the lock wins it, and this run reports a sharing violation;
+  // the empty file stays.
+  int errnum = 0;
+  if (!LockExclusive(fd, &errnum)) {
+    close(fd);
+    Fail(err, errnum);
+    return nullptr;
+  }
+  const bool direct = !m_options.forceBuffered && EnableDirectIo(fd);
+  auto file = std::make_unique<PosixFile>(fd, direct);
+  file->SetLength(0);
+  return file;
+}
+
+std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
+  // O_NONBLOCK: a pipe named like a test file must not hang the open.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd == -1) {
+    Fail(err, errno);
+    return nullptr;
+  }
+  auto refuse = [&](int errnum) -> std::unique_ptr<File> {
+    close(fd);
+    Fail(err, errnum);
+    return nullptr;
+  };
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return refuse(errno);
+  if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
+  int errnum = 0;
+  if (!LockExclusive(fd, &errnum)) return refuse(errnum);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
+
+  const bool direct = !m_options.forceBuffered && EnableDirectIo(fd);
+  if (!direct) {
+#ifdef POSIX_FADV_RANDOM
+    // No readahead: a page read ahead would serve a later read from memory.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+#endif
+    // Dirty pages cannot be dropped; write them out first.
+    IgnoreFailure(fdatasync(fd));
+    DropCachedPages(fd, 0, 0);
+  }
+  return std::make_unique<PosixFile>(fd, direct);
+}
+
+bool PosixPlatform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (HasExtension(entry->d_name, extension)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
+bool PosixPlatform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
+                                uint64_t* totalBytes, SystemError* err) {
+  struct statvfs vfs {};
+  while (statvfs(dir.c_str(), &vfs) != 0) {
+    if (errno != EINTR) return Fail(err, errno);
+  }
+  const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+  return true;
+}
+
+bool PosixPlatform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return Fail(err, errno);
+  *id = static_cast<uint64_t>(st.st_dev);
+  return true;
+}
+
+std::string PosixPlatform::ErrorText(const SystemError& err) {
+  char buffer[256] = {};
+  std::string text = StrErrorResult(
+      strerror_r(static_cast<int>(err.code), buffer, sizeof buffer), buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+int NativeDescriptor(const File& file) {
+  const auto* posix = dynamic_cast<const PosixFile*>(&file);
+  return posix != nullptr ? posix->Descriptor() : -1;
+}
+
+Platform& SystemPlatform() {
+  static PosixPlatform platform;
+  return platform;
+}
+
+}  // namespace zandrel

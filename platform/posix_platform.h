@@ -1,0 +1,67 @@
+// The POSIX backend of the platform layer (Linux first, macOS kept in reach).
+//
+// Files are opened with direct I/O (O_DIRECT; F_NOCACHE on macOS). Where the
+// filesystem refuses it, the file falls back to buffered transfers that still
+// read from the medium: readahead is off, every read drops the pages it
+// read, opening a file for reading drops whatever of it is cached, and Flush
+// drops the whole file after fsync. File::IsDirect() tells which mode a file
+// is in.
+//
+// Exclusive use: every opened or created file carries flock(LOCK_EX), taken
+// without waiting. A file whose lock another open file (of this or another
+// process) holds fails with kSharingViolation and the native code EBUSY
+// ("Device or resource busy"). On a filesystem without flock support the file
+// is used unlocked rather than refused.
+//
+// Symbolic links: CreateNew never follows one at the last component (a link
+// there, even a dangling one, fails with kFileExists and its target stays
+// untouched). OpenExisting follows one: it only reads, and it refuses
+// anything but a regular file at the end of the link (a folder fails with
+// EISDIR, kAccessDenied; a device, pipe or socket with EINVAL, kOther).
+//
+// A Write that fails after part of it reached the file cuts the file back to
+// its length before the call, so a failed write transfers nothing. Writable
+// files exist only through CreateNew, so only files of this run are cut.
+//
+// errno values map to conditions in one place: ENOSPC, EDQUOT: kDiskFull;
+// ENOENT, ENOTDIR: kFileNotFound; EEXIST: kFileExists; EACCES, EPERM, EROFS,
+// EISDIR: kAccessDenied; EWOULDBLOCK, EBUSY: kSharingViolation; EIO:
+// kIoError; everything else kOther. The code is the errno value.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zandrel {
+
+class PosixPlatform final : public Platform {
+ public:
+  struct Options {
+    // Never ask for direct I/O: every file takes the buffered fallback, as on
+    // a filesystem that refuses direct I/O. For tests.
+    bool forceBuffered = false;
+  };
+
+  PosixPlatform() : PosixPlatform(Options{}) {}
+  explicit PosixPlatform(Options options);
+
+  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
+  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
+  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
+  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
+                   SystemError* err) override;
+  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override;
+  std::string ErrorText(const SystemError& err) override;
+  char Separator() const override { return '/'; }
+
+ private:
+  Options m_options;
+};
+
+// The file descriptor of a file that a PosixPlatform opened, -1 for any other
+// File. For tests that inspect the descriptor's flags.
+int NativeDescriptor(const File& file);
+
+}  // namespace zandrel

@@ -1,0 +1,197 @@
+// What the engine relies on from any backend: the real file system and the
+// simulated medium must answer alike.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/system_services.h"
+#include "tests/platform/test_backends.h"
+
+namespace zandrel::testing {
+namespace {
+
+constexpr size_t kUnit = size_t{1} << 20;
+
+class PlatformContract : public ::testing::TestWithParam<BackendFactory> {
+ protected:
+  void SetUp() override { m_backend = GetParam().make(); }
+  Platform& platform() { return m_backend->platform(); }
+  TestBackend& backend() { return *m_backend; }
+  std::string PathOf(const std::string& name) const { return m_backend->Folder() + "/" + name; }
+
+ private:
+  std::unique_ptr<TestBackend> m_backend;
+};
+
+TEST_P(PlatformContract, CreateNewRefusesEveryTakenOrUnreachableName) {
+  const std::vector<unsigned char> kept = {'k', 'e', 'e', 'p'};
+  backend().MakeFile(PathOf("1.zdl"), kept);
+  backend().MakeFolder(PathOf("2.zdl"));
+  struct Case {
+    std::string path;
+    ErrorCondition expected;
+  };
+  const Case cases[] = {
+      {PathOf("1.zdl"), ErrorCondition::kFileExists},
+      {PathOf("2.zdl"), ErrorCondition::kFileExists},
+      {PathOf("missing/1.zdl"), ErrorCondition::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SystemError err;
+    EXPECT_EQ(platform().CreateNew(c.path, &err), nullptr) << c.path;
+    EXPECT_EQ(err.condition, c.expected) << c.path;
+    EXPECT_NE(err.code, 0u) << c.path;
+  }
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), kept);
+}
+
+TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
+  backend().MakeFolder(PathOf("3.zdl"));
+  SystemError err;
+  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+  err = {};
+  EXPECT_EQ(platform().OpenExisting(PathOf("missing/1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+  // A folder in the place of a test file is no end of the set.
+  err = {};
+  EXPECT_EQ(platform().OpenExisting(PathOf("3.zdl"), &err), nullptr);
+  EXPECT_NE(err.condition, ErrorCondition::kFileNotFound);
+  EXPECT_NE(err.condition, ErrorCondition::kNone);
+}
+
+TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
+  SystemError err;
+  auto writer = platform().CreateNew(PathOf("1.zdl"), &err);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  ASSERT_TRUE(writer->Close(&err));
+
+  auto reader = platform().OpenExisting(PathOf("1.zdl"), &err);
+  ASSERT_NE(reader, nullptr);
+  err = {};
+  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  reader.reset();  // destroying an open file releases it as well
+  EXPECT_NE(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+}
+
+TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
+  auto buffer = AllocatePages(kUnit);
+  SystemError err;
+  auto file = platform().CreateNew(PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit = 0; unit < 2; ++unit) {
+    const auto data = Unit(kUnit, unit);
+    std::memcpy(buffer.get(), data.data(), kUnit);
+    ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err)) << unit;
+  }
+  uint64_t size = 0;
+  ASSERT_TRUE(file->Size(&size, &err));
+  EXPECT_EQ(size, 2 * kUnit);
+  ASSERT_TRUE(file->Flush(&err));
+  ASSERT_TRUE(file->Close(&err));
+
+  file = platform().OpenExisting(PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Size(&size, &err));
+  EXPECT_EQ(size, 2 * kUnit);
+  for (uint64_t unit = 0; unit < 2; ++unit) {
+    size_t got = 0;
+    std::memset(buffer.get(), 0, kUnit);
+    ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err)) << unit;
+    ASSERT_EQ(got, kUnit) << unit;
+    EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, unit).data(), kUnit), 0) << unit;
+  }
+  size_t got = 1;
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(file->Close(&err));
+}
+
+TEST_P(PlatformContract, ReadAcrossTheEndReturnsTheRestThenNothing) {
+  std::vector<unsigned char> content = Unit(kUnit + 512, 0);
+  backend().MakeFile(PathOf("1.zdl"), content);
+  auto buffer = AllocatePages(kUnit);
+  SystemError err;
+  auto file = platform().OpenExisting(PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  const size_t expected[] = {kUnit, 512, 0, 0};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    size_t got = 99;
+    ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err)) << "read " << i;
+    ASSERT_EQ(got, expected[i]) << "read " << i;
+  }
+  EXPECT_EQ(std::memcmp(buffer.get(), content.data() + kUnit, 512), 0);
+}
+
+TEST_P(PlatformContract, AnyNameWithExtensionMatchesLikeAStarPattern) {
+  struct Case {
+    const char* name;
+    bool folder;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"1.zdl", false, true},    {"17.ZDL", false, true}, {"x.zdl", true, true},
+      {".zdl", false, true},     {"zdl", false, false},   {"1zdl", false, false},
+      {"1.zdlx", false, false},  {"1.zdl.txt", false, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string dir = PathOf("case" + std::to_string(i));
+    backend().MakeFolder(dir);
+    const std::string entry = dir + "/" + cases[i].name;
+    if (cases[i].folder) {
+      backend().MakeFolder(entry);
+    } else {
+      backend().MakeFile(entry, {});
+    }
+    EXPECT_EQ(platform().AnyNameWithExtension(dir, "zdl"), cases[i].matches) << cases[i].name;
+  }
+  backend().MakeFolder(PathOf("empty"));
+  EXPECT_FALSE(platform().AnyNameWithExtension(PathOf("empty"), "zdl"));
+  EXPECT_FALSE(platform().AnyNameWithExtension(PathOf("missing"), "zdl"));
+}
+
+TEST_P(PlatformContract, VolumeQueriesAnswerForFoldersAndFailForMissingOnes) {
+  backend().MakeFolder(PathOf("sub"));
+  uint64_t freeBytes = 0, totalBytes = 0;
+  SystemError err;
+  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), &freeBytes, &totalBytes, &err));
+  EXPECT_GT(totalBytes, 0u);
+  EXPECT_LE(freeBytes, totalBytes);
+
+  uint64_t id = 0, subId = 1;
+  ASSERT_TRUE(platform().VolumeId(backend().Folder(), &id, &err));
+  ASSERT_TRUE(platform().VolumeId(PathOf("sub"), &subId, &err));
+  EXPECT_EQ(id, subId);
+
+  EXPECT_FALSE(platform().VolumeSpace(PathOf("missing"), &freeBytes, &totalBytes, &err));
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+  err = {};
+  EXPECT_FALSE(platform().VolumeId(PathOf("missing"), &id, &err));
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+}
+
+TEST_P(PlatformContract, ErrorTextsOfRealFailuresAreOneLineWithoutBreak) {
+  backend().MakeFile(PathOf("1.zdl"), {});
+  SystemError missing, exists, held;
+  platform().OpenExisting(PathOf("2.zdl"), &missing);
+  platform().CreateNew(PathOf("1.zdl"), &exists);
+  auto holder = platform().OpenExisting(PathOf("1.zdl"), &held);
+  ASSERT_NE(holder, nullptr);
+  platform().OpenExisting(PathOf("1.zdl"), &held);
+  for (const SystemError& err : {missing, exists, held}) {
+    const std::string text = platform().ErrorText(err);
+    EXPECT_FALSE(text.empty()) << err.code;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  }
+  EXPECT_NE(platform().ErrorText(missing), platform().ErrorText(exists));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(AllBackends()),
+                         [](const auto& backend) { return backend.param.name; });
+
+}  // namespace
+}  // namespace zandrel::testing

@@ -1,0 +1,88 @@
+#include "tests/platform/test_backends.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/posix_platform.h"
+#include "platform/sim_volume.h"
+
+namespace zandrel::testing {
+namespace {
+
+class PosixBackend final : public TestBackend {
+ public:
+  Platform& platform() override { return m_platform; }
+  std::string Folder() const override { return m_folder.path(); }
+
+  void MakeFile(const std::string& path, const std::vector<unsigned char>& content) override {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+  }
+
+  void MakeFolder(const std::string& path) override { std::filesystem::create_directory(path); }
+
+  std::optional<std::vector<unsigned char>> Content(const std::string& path) const override {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  PosixPlatform m_platform;
+  TempFolder m_folder;
+};
+
+class SimBackend final : public TestBackend {
+ public:
+  SimBackend() : m_volume(uint64_t{256} << 20) { m_volume.AddFolder(kFolder); }
+  Platform& platform() override { return m_volume; }
+  std::string Folder() const override { return kFolder; }
+  void MakeFile(const std::string& path, const std::vector<unsigned char>& content) override {
+    m_volume.PutFile(path, content);
+  }
+  void MakeFolder(const std::string& path) override { m_volume.AddFolder(path); }
+  std::optional<std::vector<unsigned char>> Content(const std::string& path) const override {
+    return m_volume.FileContent(path);
+  }
+
+ private:
+  static constexpr const char* kFolder = "/media/stick";
+  SimVolume m_volume;
+};
+
+}  // namespace
+
+std::vector<BackendFactory> AllBackends() {
+  return {
+      {"Posix", [] { return std::make_unique<PosixBackend>(); }},
+      {"SimVolume", [] { return std::make_unique<SimBackend>(); }},
+  };
+}
+
+std::vector<unsigned char> Unit(size_t bytes, uint64_t index) {
+  std::vector<unsigned char> data(bytes);
+  for (size_t i = 0; i + 8 <= bytes; i += 8) {
+    const uint64_t word = index * bytes + i + 1;
+    std::memcpy(data.data() + i, &word, 8);
+  }
+  return data;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zandrel-platform-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+}  // namespace zandrel::testing
