@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "report/report.h"
+#include "tests/report/language.h"
+
+namespace zandrel {
+namespace {
+
+using test::kGerman;
+using test::kSecond;
+using test::ScopedLanguage;
+
+// The pieces a final text is made of, as the user reads them.
+struct Pieces {
+  int32_t language;
+  const char* successLong;
+  const char* successShort;
+  const char* writeLine;
+  const char* readLine;
+  const char* report;  // for OneCorruptedSector()
+};
+
+const Pieces kGermanPieces{
+    kGerman,
+    "Fertig, kein Fehler aufgetreten.\r\n"
+    "Sie können die Testdateien *.zdl jetzt löschen oder nach Belieben\r\n"
+    "nochmals überprüfen.\r\n",
+    "Fertig, kein Fehler aufgetreten.\r\n",
+    "Schreibrate: 8,33 MByte/s\r\n",
+    "Leserate: 17,6 MByte/s\r\n",
+    "Der Datenträger ist wahrscheinlich defekt.\r\n"
+    "511,5 KByte OK (1023 Sektoren)\r\n"
+    "0,5 KByte DATEN VERLOREN (1 Sektor)\r\n"
+    "Details:\r\n"
+    "0 KByte überschrieben (0 Sektoren)\r\n"
+    "0 KByte leicht verfälscht (< 8 Bit/Sektor, 0 Sektoren)\r\n"
+    "0,5 KByte mit Datenmüll (1 Sektor)\r\n"
+    "0 KByte mehrfach genutzt (0 Sektoren)\r\n"
+    "Erster Fehler bei Offset: 0x00000000000ffe00\r\n"
+    "Soll: 0x00000000000ffe00\r\n"
+    "Ist: 0xffffffffffffffff\r\n"
+    "Zandrel Version 1.3\r\n",
+};
+
+const Pieces kSecondPieces{
+    kSecond,
+    "Тест завершён без ошибок.\r\n"
+    "Теперь вы можете удалить тестовые файлы *.zdl или проверить их снова.\r\n",
+    "Тест завершён без ошибок.\r\n",
+    "Скорость записи: 8.33 MByte/s\r\n",
+    "Скорость чтения: 17.6 MByte/s\r\n",
+    "The media is likely to be defective.\r\n"
+    "511.5 KByte OK (1023 sectors)\r\n"
+    "0.5 KByte DATA LOST (1 sector)\r\n"
+    "Details:0 KByte overwritten (0 sectors)\r\n"
+    "0 KByte slightly changed (< 8 bit/sector, 0 sectors)\r\n"
+    "0.5 KByte corrupted (1 sector)\r\n"
+    "0 KByte aliased memory (0 sectors)\r\n"
+    "First error at offset: 0x00000000000ffe00\r\n"
+    "Expected: 0x00000000000ffe00\r\n"
+    "Found: 0xffffffffffffffff\r\n"
+    "Zandrel version 1.3\r\n",
+};
+
+const std::string kVersion = "Zandrel v1.4\r\n";
+const std::string kNotice = "NOTICE\r\n";
+const std::string kFailure = "FAILURE\r\n";
+
+// Phases as the worker leaves them: 25 MByte written in 3 s, 123 MByte
+// verified in 7 s, running flags cleared.
+TestProgress Written() {
+  TestProgress s;
+  s.m_perfFrequency = 1000;
+  s.m_writeStarted = true;
+  s.m_writtenMB = 25;
+  s.m_writeStartTicks = 10000;
+  s.m_writeEndTicks = 13000;
+  return s;
+}
+TestProgress Verified(TestProgress s) {
+  s.m_perfFrequency = 1000;
+  s.m_verifyStarted = true;
+  s.m_verifiedMB = 123;
+  s.m_verifyStartTicks = 20000;
+  s.m_verifyEndTicks = 27000;
+  return s;
+}
+TestProgress OneCorruptedSector(TestProgress s) {
+  s.m_sectorsOk = 1023;
+  s.m_sectorsCorrupted = 1;
+  s.m_errorFound = true;
+  s.m_firstErrorOffset = 0xffe00;
+  s.m_firstErrorExpected = 0xffe00;
+  s.m_firstErrorFound = UINT64_MAX;
+  return s;
+}
+
+TEST(BuildFinalText, EveryWayARunCanEnd) {
+  for (const Pieces& p : {kGermanPieces, kSecondPieces}) {
+    ScopedLanguage scoped(p.language);
+    const struct {
+      const char* name;
+      TestProgress snapshot;
+      std::optional<std::string> failure;
+      std::optional<std::string> notice;
+      std::string text;
+    } cases[] = {
+        {"no error, write and verify", Verified(Written()), std::nullopt, std::nullopt,
+         p.successLong + std::string(p.writeLine) + p.readLine + kVersion},
+        {"no error, write and verify, with notice", Verified(Written()), std::nullopt, kNotice,
+         kNotice + p.successLong + p.writeLine + p.readLine + kVersion},
+        {"no error, verify only", Verified(TestProgress()), std::nullopt, kNotice,
+         kNotice + p.successShort + p.readLine + kVersion},
+        {"wrong sectors", OneCorruptedSector(Verified(Written())), std::nullopt, kNotice,
+         kNotice + p.report + p.writeLine + p.readLine + kVersion},
+        {"wrong sectors, verify only", OneCorruptedSector(Verified(TestProgress())), std::nullopt,
+         std::nullopt, p.report + std::string(p.readLine) + kVersion},
+        {"wrong sectors and a failure", OneCorruptedSector(Verified(Written())), kFailure, kNotice,
+         kFailure + kNotice + p.report + p.writeLine + p.readLine + kVersion},
+        {"failure while writing", Written(), kFailure, kNotice, kFailure + kNotice + p.writeLine + kVersion},
+        {"failure while verifying", Verified(Written()), kFailure, std::nullopt,
+         kFailure + p.writeLine + p.readLine + kVersion},
+        {"failure before any phase", TestProgress(), kFailure, std::nullopt, kFailure + kVersion},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(BuildFinalText(c.snapshot, c.failure, c.notice), c.text)
+          << c.name << ", language " << p.language;
+    }
+  }
+}
+
+TEST(BuildFinalText, LongFailureTextComesOutWhole) {
+  // A path far beyond any fixed buffer, with a system text behind it.
+  const std::string failure =
+      "Fehler beim Lesen von /" + std::string(5000, 'x') + "/1.zdl: Input/output error (5)\r\n";
+  ScopedLanguage scoped(kGerman);
+  EXPECT_EQ(BuildFinalText(Written(), failure, kNotice), failure + kNotice + kGermanPieces.writeLine + kVersion);
+  const TestProgress defect = OneCorruptedSector(Written());
+  EXPECT_EQ(BuildFinalText(defect, failure, kNotice),
+            failure + kNotice + kGermanPieces.report + kGermanPieces.writeLine + kVersion);
+}
+
+}  // namespace
+}  // namespace zandrel
