@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,13 @@ size_t ResidentPages(const std::string& path) {
   }
   close(fd);
   return resident;
+}
+
+// On tmpfs and ramfs the cached pages are the medium and cannot be dropped.
+bool PagesAreTheMedium(const std::string& folder) {
+  struct statfs fs {};
+  constexpr long kTmpfsMagic = 0x01021994, kRamfsMagic = 0x858458f6;
+  return statfs(folder.c_str(), &fs) == 0 && (fs.f_type == kTmpfsMagic || fs.f_type == kRamfsMagic);
 }
 
 bool WriteUnits(File& file, uint64_t count, SystemError* err) {
@@ -119,6 +127,7 @@ TEST(PosixPlatform, FilesUseDirectIoWhereTheFilesystemAllowsIt) {
 
 TEST(PosixPlatform, BufferedFallbackLeavesNoPageOfTheFileCached) {
   TempFolder folder;
+  if (PagesAreTheMedium(folder.path())) GTEST_SKIP() << folder.path() << " is held in memory";
   PosixPlatform platform({.forceBuffered = true});
   const std::string path = folder.path() + "/1.zdl";
   SystemError err;
