@@ -1,0 +1,61 @@
+// Bytes per second of the pattern kernels on one MByte, for every path that
+// the CPU supports: generating a unit and checking an intact unit.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/kernels/pattern_kernels.h"
+#include "engine/units.h"
+#include "platform/system_services.h"
+
+namespace zandrel::kernels {
+namespace {
+
+constexpr size_t UNIT_SECTORS = MBYTE / SECTOR_SIZE;
+
+uint64_t* Words(PageBuffer& buffer) { return reinterpret_cast<uint64_t*>(buffer.get()); }
+
+void FillUnit(benchmark::State& state, const PatternKernels* k) {
+  PageBuffer buffer = AllocatePages(MBYTE);
+  uint64_t offset = 0;
+  for (auto _ : state) {
+    k->fill(Words(buffer), UNIT_SECTORS, offset);
+    benchmark::DoNotOptimize(buffer.get());
+    benchmark::ClobberMemory();
+    offset += MBYTE;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+}
+
+void CheckIntactUnit(benchmark::State& state, const PatternKernels* k) {
+  PageBuffer buffer = AllocatePages(MBYTE);
+  const uint64_t offset = 5 * GBYTE;
+  KernelsFor(KernelPath::kScalar).fill(Words(buffer), UNIT_SECTORS, offset);
+  uint32_t damaged[UNIT_SECTORS];
+  for (auto _ : state) {
+    benchmark::ClobberMemory();
+    const size_t n = k->findDamaged(Words(buffer), UNIT_SECTORS, offset, damaged);
+    benchmark::DoNotOptimize(n);
+    if (n != 0) state.SkipWithError("an intact unit was found damaged");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+}
+
+int RegisterAll() {
+  for (KernelPath path : ALL_KERNEL_PATHS) {
+    if (!KernelPathSupported(path)) continue;
+    const PatternKernels* k = &KernelsFor(path);
+    benchmark::RegisterBenchmark((std::string("FillPattern/") + k->name).c_str(), FillUnit, k);
+    benchmark::RegisterBenchmark((std::string("CheckIntact/") + k->name).c_str(),
+                                 CheckIntactUnit, k);
+  }
+  return 0;
+}
+
+const int registered = RegisterAll();
+
+}  // namespace
+}  // namespace zandrel::kernels
+
+BENCHMARK_MAIN();
