@@ -1,0 +1,374 @@
+#!/usr/bin/env bash
+# End-to-end cases: zandrel-cli against fake media (tools/fakemedium) through
+# a real file system, a loop device and the kernel's caches. One case per
+# call: e2e.sh CASE. Exit 0 passed, 1 failed, 77 skipped (no root, FUSE or
+# loop devices here).
+set -euo pipefail
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+MB=$((1 << 20))
+
+# The fake medium itself: where bytes land, what reads return, faults on
+# command, and that direct reads through a file system reach the program.
+case_fakemedium() {
+  local mode dev
+  for mode in wrap zero ff; do
+    new_medium "raw-$mode" --size 64M --real 16M --beyond "$mode" --fs none
+    dev=$MNT
+    head -c $MB /dev/urandom >"$WORK/a"
+    dd if="$WORK/a" of="$dev" bs=1M seek=20 oflag=direct status=none
+    dd if="$dev" of="$WORK/beyond" bs=1M skip=20 count=1 iflag=direct status=none
+    dd if="$dev" of="$WORK/alias" bs=1M skip=4 count=1 iflag=direct status=none
+    case $mode in
+      wrap)
+        cmp -s "$WORK/a" "$WORK/beyond" || fail "wrap: offset 20M does not read back"
+        cmp -s "$WORK/a" "$WORK/alias" || fail "wrap: offset 20M is not stored at 4M"
+        ;;
+      zero | ff)
+        local fill='\0'
+        [[ $mode == ff ]] && fill='\377'
+        cmp -s "$WORK/beyond" <(head -c $MB /dev/zero | tr '\0' "$fill") ||
+          fail "$mode: offset 20M does not read as $mode"
+        cmp -s "$WORK/a" "$WORK/alias" && fail "$mode: the dropped write reached 4M"
+        ;;
+    esac
+    log "beyond=$mode: ok"
+  done
+
+  # On the last (ff) medium: bit flips, I/O errors, pulls, speed limit.
+  dd if="$WORK/a" of="$dev" bs=1M seek=1 oflag=direct status=none
+  medium_control "flip-every 8"
+  dd if="$dev" of="$WORK/flipped" bs=1M skip=1 count=1 iflag=direct status=none
+  local changed
+  changed=$(cmp -l "$WORK/a" "$WORK/flipped" | wc -l || true)
+  ((changed == 256)) || fail "flip-every 8 changed $changed bytes of 1 MByte, expected 256"
+  medium_control "flip-every 0" "fail-from 8M"
+  dd if="$dev" of=/dev/null bs=1M skip=7 count=1 iflag=direct status=none ||
+    fail "a read below fail-from failed"
+  dd if="$dev" of=/dev/null bs=1M skip=8 count=1 iflag=direct status=none 2>/dev/null &&
+    fail "a read at fail-from succeeded"
+  medium_control reinsert "pull-after-read 2M"
+  dd if="$dev" of=/dev/null bs=1M count=2 iflag=direct status=none || fail "read before the pull failed"
+  dd if="$dev" of=/dev/null bs=1M count=1 iflag=direct status=none 2>/dev/null &&
+    fail "read after pull-after-read succeeded"
+  medium_control reinsert "speed 16"
+  local start end
+  start=$(date +%s%N)
+  dd if="$dev" of=/dev/null bs=1M count=8 iflag=direct status=none
+  end=$(date +%s%N)
+  (((end - start) / 1000000 >= 400)) || fail "8 MByte at 16 MByte/s took only $(((end - start) / 1000000)) ms"
+  log "flips, fail-from, pull-after-read, speed: ok"
+
+  # Through ext4: a direct read of a file reaches the medium although the
+  # machine has far more memory than the file; a cached read would not.
+  new_medium fs --size 128M
+  dd if=/dev/urandom of="$MNT/data" bs=1M count=16 oflag=direct status=none
+  local before after
+  before=$(medium_counter bytes-read)
+  dd if="$MNT/data" of=/dev/null bs=1M iflag=direct status=none
+  after=$(medium_counter bytes-read)
+  ((after - before >= 16 * MB)) || fail "direct read of 16 MByte moved only $((after - before)) bytes"
+  log "direct reads through ext4 reach the medium: ok"
+}
+
+# A genuine medium passes on each file system.
+case_genuine() {
+  require_cli
+  local fs
+  for fs in ext4 xfs btrfs; do
+    new_medium "genuine-$fs" --size 320M --fs "$fs"
+    local before
+    before=$(medium_counter bytes-read)
+    cli write "$MNT" --mb 24
+    expect_rc 0
+    expect_out "Fertig, kein Fehler aufgetreten."
+    (($(medium_counter bytes-read) - before >= 24 * MB)) || fail "$fs: the verify did not read the medium"
+    cli verify "$MNT"
+    expect_rc 0
+    expect_out "Fertig, kein Fehler aufgetreten."
+  done
+}
+
+# The classic counterfeit: 512 MByte reported, 128 MByte stored, addresses
+# wrap. All free space is written; the journal is kept in the stored part so
+# that the file system survives its own mount.
+case_wraparound() {
+  require_cli
+  new_medium wrap --size 512M --real 128M --beyond wrap --mkfs-opts "-J location=4M"
+  cli write "$MNT"
+  expect_rc 1
+  expect_out "Der Datenträger ist wahrscheinlich defekt."
+  local overwritten aliased
+  overwritten=$(report_count "überschrieben")
+  aliased=$(report_count "mehrfach genutzt")
+  ((overwritten > 0)) || fail "no overwritten sectors"
+  ((aliased > 0)) || fail "no aliased sectors"
+  log "overwritten $overwritten, aliased $aliased"
+}
+
+# Writes beyond the real size vanish; reads there return zeros or 0xFF.
+case_dropping() {
+  require_cli
+  local mode
+  for mode in zero ff; do
+    new_medium "drop-$mode" --size 256M --real 64M --beyond "$mode" --mkfs-opts "-J location=4M"
+    cli write "$MNT" --mb 160
+    expect_rc 1
+    local corrupted ok
+    corrupted=$(report_count "mit Datenmüll")
+    ok=$(report_count "OK")
+    ((corrupted > 0)) || fail "$mode: no corrupted sectors"
+    ((ok > 0)) || fail "$mode: no intact sectors"
+    ((corrupted + ok == 160 * 2048 || $(report_count "überschrieben") > 0)) ||
+      fail "$mode: $corrupted corrupted + $ok intact sectors do not cover 160 MByte"
+  done
+}
+
+# One flipped bit in every 1000th sector on read: slightly changed sectors.
+case_flips() {
+  require_cli
+  new_medium flips --size 128M
+  cli write "$MNT" --mb 16
+  expect_rc 0
+  medium_control "flip-every 1000"
+  cli verify "$MNT"
+  expect_rc 1
+  local slight
+  slight=$(report_count "leicht verfälscht")
+  ((slight >= 16 * 2048 / 1000 - 1)) || fail "only $slight slightly changed sectors"
+  (($(report_count "überschrieben") == 0)) || fail "flips read as overwritten"
+  (($(report_count "mit Datenmüll") == 0)) || fail "flips read as corrupted"
+}
+
+# A dying medium: every read from the place of 8 MByte into 1.zdl fails.
+case_read_error() {
+  require_cli
+  new_medium dying --size 128M
+  cli write "$MNT" --mb 16
+  expect_rc 0
+  local at
+  at=$(physical_offset "$MNT/1.zdl" $((8 * MB)))
+  [[ -n "$at" ]] || fail "cannot locate 1.zdl on the medium"
+  medium_control "fail-from $at"
+  cli verify "$MNT"
+  expect_rc 2
+  expect_out "Fehler beim Lesen der Datei '$MNT/1.zdl', Offset 0x800000."
+  expect_out "Code 5)"
+}
+
+# All free space, while another program takes space during the run: a
+# shortfall within the tolerance (1 MByte) is accepted and the run verifies
+# what was written; a larger one ends with the full-medium text.
+case_fills_early() {
+  require_cli
+  local taken
+  for taken in 1 3; do
+    # No blocks reserved for root, so the free space is all the writer gets.
+    new_medium "fill-$taken" --size 64M --mkfs-opts "-m 0" --speed 16
+    (
+      wait_for_size "$MNT/1.zdl" 1
+      dd if=/dev/zero of="$MNT/other program's file" bs=1M count="$taken" conv=fsync status=none
+    ) &
+    BACKGROUND+=($!)
+    cli write "$MNT"
+    wait "${BACKGROUND[-1]}" || fail "the other program could not write"
+    if ((taken == 1)); then
+      expect_rc 0
+      expect_out "Fertig, kein Fehler aufgetreten."
+      expect_out "Achtung: Nur "
+    else
+      expect_rc 2
+      expect_out "Datenträger schneller als erwartet voll!"
+    fi
+  done
+}
+
+# Bad targets: each gets a clear refusal or error, and every file of the
+# user stays as it was.
+case_bad_targets() {
+  require_cli
+  new_medium bad --size 128M
+  echo "a letter" >"$MNT/letter.txt"
+  mkdir "$MNT/locked"
+  echo "kept" >"$MNT/locked/kept.txt"
+  chattr +i "$MNT/locked"
+  local before
+  before=$(snapshot "$MNT")
+
+  cli write "$MNT/no such folder" --mb 1
+  expect_rc 3
+  [[ ! -e "$MNT/no such folder" ]] || fail "the missing folder was created"
+  cli verify "$MNT/no such folder"
+  expect_rc 3
+  cli write "$MNT/letter.txt" --mb 1
+  expect_rc 3
+  cli write "$MNT/locked" --mb 1
+  expect_rc_in 2 3
+  expect_said "$MNT/locked"
+  [[ -z "$(ls "$MNT/locked" | grep -v kept.txt)" ]] || fail "a file appeared in the locked folder"
+
+  mount -o remount,ro "$MNT"
+  cli write "$MNT" --mb 1
+  expect_rc_in 2 3
+  expect_said "$MNT"
+  mount -o remount,rw "$MNT"
+  [[ ! -e "$MNT/1.zdl" ]] || fail "a test file appeared on the read-only file system"
+  expect_unchanged "$before" "$MNT"
+}
+
+# Paths with spaces and non-Latin letters, and near the length limit.
+case_odd_paths() {
+  require_cli
+  new_medium paths --size 128M
+  local dir="$MNT/Prüfung Тест 測試 ß"
+  mkdir "$dir"
+  cli write "$dir" --mb 2
+  expect_rc 0
+  [[ -f "$dir/1.zdl" ]] || fail "no test file in the folder with the odd name"
+  cli verify "$dir"
+  expect_rc 0
+
+  # A folder whose test file name just fits PATH_MAX: "$long/1.zdl" has
+  # 4095 characters, 4096 with the terminating null.
+  local long=$MNT part
+  part=$(printf 'd%.0s' {1..200})
+  while ((${#long} + 201 <= 4089 - 2)); do long+="/$part"; done
+  long+=/$(printf 'e%.0s' $(seq 1 $((4089 - ${#long} - 1))))
+  mkdir -p "$long"
+  log "long folder: ${#long} characters"
+  cli write "$long" --mb 1
+  expect_rc 0
+  cli verify "$long"
+  expect_rc 0
+
+  # One character more and the test file's name no longer fits.
+  local longer="${long}x"
+  mkdir -p "$longer"
+  cli write "$longer" --mb 1
+  expect_rc_in 2 3
+  [[ -z "$(ls -A "$longer")" ]] || fail "something was written in the too-long folder"
+}
+
+# Foreign *.zdl files and symbolic links named like test files: refused or
+# reported, never written through, never deleted.
+case_foreign_files() {
+  require_cli
+  new_medium foreign --size 128M
+  local d="$MNT/notes" s="$MNT/linked" g="$MNT/dangling"
+  mkdir "$d" "$s" "$g" "$MNT/elsewhere"
+  echo "my own notes" >"$d/notes.zdl"
+  head -c $MB /dev/urandom >"$MNT/elsewhere/photo.jpg"
+  ln -s ../elsewhere/photo.jpg "$s/1.zdl"
+  ln -s ../elsewhere/not-yet.txt "$g/1.zdl"
+  local before
+  before=$(snapshot "$MNT")
+
+  # A foreign name with the extension but no number is no test file.
+  cli write "$d" --mb 1
+  expect_rc 0
+  [[ -f "$d/1.zdl" ]] || fail "no test file beside notes.zdl"
+
+  # 1.zdl links to the user's photo: a write is refused, a verify only reads.
+  cli write "$s" --mb 1
+  expect_rc 3
+  expect_said "Schreiben nicht möglich, weil Dateien existieren."
+  cli verify "$s"
+  expect_rc 1
+
+  # 1.zdl links to nothing yet: the link is never followed to create a file.
+  cli write "$g" --mb 1
+  expect_rc_in 2 3
+  [[ ! -e "$MNT/elsewhere/not-yet.txt" ]] || fail "the write followed the dangling link"
+  expect_unchanged "$before" "$MNT"
+}
+
+# A second zandrel-cli on the folder of a running test.
+case_second_instance() {
+  require_cli
+  new_medium second --size 128M --speed 12
+  echo "a letter" >"$MNT/letter.txt"
+  local before
+  before=$(snapshot "$MNT")
+  cli_background first write "$MNT" --mb 32
+  wait_for_size "$MNT/1.zdl" $((4 * MB))
+  cli write "$MNT" --mb 8
+  expect_rc 3
+  cli verify "$MNT"
+  expect_rc_in 2 3
+  cli_wait first
+  expect_rc 0
+  expect_out "Fertig, kein Fehler aufgetreten."
+  expect_unchanged "$before" "$MNT"
+}
+
+# The medium is pulled while writing and while verifying: the run ends with
+# the write or read error naming the file and the offset in it.
+case_pulled() {
+  require_cli
+  new_medium pull-write --size 128M
+  echo "a letter" >"$MNT/letter.txt"
+  local before
+  before=$(snapshot "$MNT")
+  medium_control "pull-after-write 12M"
+  cli write "$MNT" --mb 32
+  expect_rc 2
+  expect_out "Fehler beim Schreiben der Datei '$MNT/1.zdl', Offset 0x"
+  expect_out "Code 5)"
+  medium_control reinsert
+  expect_unchanged "$before" "$MNT"
+
+  new_medium pull-verify --size 128M
+  cli write "$MNT" --mb 32
+  expect_rc 0
+  medium_control "pull-after-read 12M"
+  cli verify "$MNT"
+  expect_rc 2
+  expect_out "Fehler beim Lesen der Datei '$MNT/1.zdl', Offset 0x"
+  expect_out "Code 5)"
+}
+
+# The medium is unmounted during a run, leaving the bare mount-point folder
+# on the system disk: the run must stop instead of filling the system disk.
+case_unmounted() {
+  require_cli
+  # 2 GByte reported, nothing stored beyond 64 MByte: two test files cost
+  # no real space. The amount bounds the damage should the check fail.
+  new_medium gone --size 2G --real 64M --beyond zero --mkfs-opts "-J location=4M"
+  cli_background gone write "$MNT" --mb 1100
+  wait_for_size "$MNT/1.zdl" $((8 * MB))
+  umount -l "$MNT"
+  log "unmounted $MNT lazily; the folder is now on $(df --output=source "$MNT" | tail -n 1)"
+  cli_wait gone
+  expect_rc 2
+  local left
+  left=$(find "$MNT" -mindepth 1 | head)
+  [[ -z "$left" ]] || fail "the run wrote to the system disk: $left"
+}
+
+# SIGKILL during a write, then a verify of what was written.
+case_killed() {
+  require_cli
+  new_medium killed --size 128M --speed 12
+  cli_background killed write "$MNT" --mb 40
+  wait_for_size "$MNT/1.zdl" $((12 * MB))
+  kill -9 "$BG_PID"
+  cli_wait killed
+  expect_rc 137
+  log "after SIGKILL: 1.zdl holds $(stat -c %s "$MNT/1.zdl") bytes"
+  cli status "$MNT"
+  cli verify "$MNT"
+  expect_rc 0
+  expect_out "Fertig, kein Fehler aufgetreten."
+}
+
+main() {
+  local name=${1:-}
+  declare -F "case_$name" >/dev/null || fail "unknown case '$name'"
+  require_fake_media
+  begin
+  "case_$name"
+  log "PASS: $name"
+}
+
+main "$@"
