@@ -174,12 +174,7 @@ expect_unchanged() {
 physical_offset() {
   local file=$1 byte=$2 bs
   bs=$(stat -f -c %S "$file")
-  filefrag -v -b"$bs" "$file" | awk -v want=$((byte / bs)) -v bs="$bs" '
-    $1 ~ /^[0-9]+:$/ {
-      gsub(/[:.]/, " ")
-      split($0, f, " +")
-      n = 0; for (i in f) if (f[i] != "") v[++n] = f[i]
-      # v: extent, logical start, logical end, physical start, physical end, length
-      if (want >= v[2] && want <= v[3]) { printf "%d\n", (v[4] + want - v[2]) * bs; exit }
-    }'
+  # Extent lines read "N: lstart.. lend: pstart.. pend: length: ...".
+  filefrag -v -b"$bs" "$file" | awk -F '[: .]+' -v want=$((byte / bs)) -v bs="$bs" '
+    $2 ~ /^[0-9]+$/ && NF >= 7 && want >= $3 && want <= $4 { printf "%d\n", ($5 + want - $3) * bs; exit }'
 }
