@@ -87,6 +87,7 @@ class Platform {
   virtual bool AnyNameWithExtension(const std::string& dir, const std::string& extension) = 0;
 
   // Bytes free for the caller and total bytes of the volume that holds `dir`.
+  // Either pointer may be null when the caller needs only the other figure.
   virtual bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
                            SystemError* err) = 0;
 

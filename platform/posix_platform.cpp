@@ -307,8 +307,8 @@ bool PosixPlatform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
     if (errno != EINTR) return Fail(err, errno);
   }
   const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
-  *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+  if (freeBytes != nullptr) *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  if (totalBytes != nullptr) *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
   return true;
 }
 

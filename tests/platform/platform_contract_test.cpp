@@ -161,6 +161,10 @@ TEST_P(PlatformContract, VolumeQueriesAnswerForFoldersAndFailForMissingOnes) {
   ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), &freeBytes, &totalBytes, &err));
   EXPECT_GT(totalBytes, 0u);
   EXPECT_LE(freeBytes, totalBytes);
+  uint64_t totalOnly = 0;
+  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), nullptr, &totalOnly, &err));
+  EXPECT_EQ(totalOnly, totalBytes);
+  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), &freeBytes, nullptr, &err));
 
   uint64_t id = 0, subId = 1;
   ASSERT_TRUE(platform().VolumeId(backend().Folder(), &id, &err));
