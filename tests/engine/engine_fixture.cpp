@@ -1,0 +1,117 @@
+#include "tests/engine/engine_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace zandrel::testing {
+
+void DoneCounter::PostJobDone() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_count;
+  m_changed.notify_all();
+}
+
+int DoneCounter::Count() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_count;
+}
+
+bool DoneCounter::WaitFor(int count, int seconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_count >= count; });
+}
+
+namespace {
+
+// Forwards to a file of the simulated volume, calling the hook first.
+class HookedFile : public File {
+ public:
+  HookedFile(HookedVolume& volume, std::unique_ptr<File> inner, std::string path)
+      : m_volume(volume), m_inner(std::move(inner)), m_path(std::move(path)) {}
+
+  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
+    m_volume.CallHook(SimVolume::Op::kRead, m_path);
+    return m_inner->Read(buffer, len, got, err);
+  }
+  bool Write(const void* buffer, size_t len, SystemError* err) override {
+    m_volume.CallHook(SimVolume::Op::kWrite, m_path);
+    return m_inner->Write(buffer, len, err);
+  }
+  bool Flush(SystemError* err) override { return m_inner->Flush(err); }
+  bool Close(SystemError* err) override { return m_inner->Close(err); }
+  bool Size(uint64_t* bytes, SystemError* err) override { return m_inner->Size(bytes, err); }
+  bool IsDirect() const override { return m_inner->IsDirect(); }
+
+ private:
+  HookedVolume& m_volume;
+  std::unique_ptr<File> m_inner;
+  std::string m_path;
+};
+
+}  // namespace
+
+std::unique_ptr<File> HookedVolume::CreateNew(const std::string& path, SystemError* err) {
+  CallHook(SimVolume::Op::kCreate, path);
+  auto file = SimVolume::CreateNew(path, err);
+  return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
+}
+
+std::unique_ptr<File> HookedVolume::OpenExisting(const std::string& path, SystemError* err) {
+  CallHook(SimVolume::Op::kOpen, path);
+  auto file = SimVolume::OpenExisting(path, err);
+  return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
+}
+
+void HookedVolume::CallHook(SimVolume::Op op, const std::string& path) {
+  uint64_t index = 0;
+  if (op == SimVolume::Op::kRead) index = m_reads++;
+  if (op == SimVolume::Op::kWrite) index = m_writes++;
+  if (m_hook) m_hook(op, index, path);
+}
+
+SimStick::SimStick(uint64_t totalBytes, uint64_t realBytes)
+    : volume(totalBytes, realBytes), job(volume) {
+  volume.AddFolder(kStick);
+  job.SetTargetDir(kStick);
+}
+
+int SimStick::Run(uint64_t amountMB, bool write, bool verify, bool endless) {
+  job.m_write = write;
+  job.m_verify = verify;
+  job.m_endless = endless;
+  job.SetTestAmount(amountMB);
+  job.PrepareRun();
+  return WorkerThreadProc(&job, &done);
+}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string pattern = parent + "/zandrel-engine-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a folder in " + parent);
+  m_path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+std::vector<unsigned char> PatternData(uint64_t offset, uint64_t mb) {
+  // The pattern written independently of the engine, word by word.
+  std::vector<unsigned char> data(mb * MBYTE);
+  for (uint64_t sector = 0; sector < data.size() / 512; ++sector) {
+    uint64_t x = offset + sector * 512;
+    for (int k = 0; k < 64; ++k) {
+      if (k > 0) x = x * 0x10000000FULL + 17;
+      for (int b = 0; b < 8; ++b) {
+        data[sector * 512 + static_cast<uint64_t>(k) * 8 + static_cast<uint64_t>(b)] =
+            static_cast<unsigned char>(x >> (8 * b));
+      }
+    }
+  }
+  return data;
+}
+
+}  // namespace zandrel::testing

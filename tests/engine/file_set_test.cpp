@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace zandrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TestFileSet, NamesUseOneSeparatorAndDecimalNumbers) {
+  struct Case {
+    const char* dir;
+    uint64_t n;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"/media/stick/", 1, "/media/stick/1.zdl"},
+      {"/media/stick", 1, "/media/stick/1.zdl"},
+      {"/media/stick", 10, "/media/stick/10.zdl"},
+      {"/", 7, "/7.zdl"},
+      {"/media/stick\\", 2, "/media/stick\\/2.zdl"},  // only the platform's separator counts
+      {"/m", 18446744073709551615ULL, "/m/18446744073709551615.zdl"},
+  };
+  SimVolume volume(GBYTE);
+  CTestJob job(volume);
+  for (const Case& c : cases) {
+    job.SetTargetDir(c.dir);
+    job.FormatTestFileName(c.n);
+    EXPECT_EQ(job.m_fileName, c.name);
+  }
+}
+
+TEST(TestFileSet, DataAmountAndPresenceOnARealFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint64_t>> files;  // number, length (sparse)
+    uint64_t dataMB;
+    bool filesExist;
+  };
+  const uint64_t G = GBYTE;
+  const std::vector<Case> cases = {
+      {"empty folder", {}, 0, false},
+      {"two full files and 100 MByte", {{1, G}, {2, G}, {3, 100 * MBYTE}}, 2148, true},
+      {"a gap ends the set", {{1, G}, {3, G}}, 1024, true},
+      {"a short file followed by another", {{1, 500 * MBYTE}, {2, G}}, MBYTES_BADFILES, true},
+      {"a length of no whole MByte", {{1, MBYTE + 1}}, MBYTES_BADFILES, true},
+      {"an empty file 1", {{1, 0}}, 0, true},
+      {"a last file of 2 GByte", {{1, G}, {2, 2 * G}}, 3072, true},
+      {"no file 1", {{2, G}}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir(fs::temp_directory_path().string());
+    for (const auto& [n, length] : c.files) {
+      const fs::path file = fs::path(dir.path()) / (std::to_string(n) + ".zdl");
+      std::ofstream(file).close();
+      fs::resize_file(file, length);
+    }
+    CTestJob job(SystemPlatform());
+    job.SetTargetDir(dir.path().c_str());
+    EXPECT_EQ(job.GetTestDataMB(), c.dataMB);
+    EXPECT_EQ(job.TestFilesExist(), c.filesExist);
+  }
+}
+
+TEST(TestFileSet, CapacityIsRoundedDownToWholeMByte) {
+  SimVolume volume(16000000000ULL);
+  volume.AddFolder(kStick);
+  CTestJob job(volume);
+  job.SetTargetDir(kStick);
+  EXPECT_EQ(job.GetCapacityMB(), 15258u);
+  EXPECT_EQ(job.GetFreeMB(), 15258u);
+  volume.SetVolumeQueryFails(true);
+  EXPECT_EQ(job.GetCapacityMB(), MBYTES_UNKNOWN);
+  EXPECT_EQ(job.GetFreeMB(), MBYTES_UNKNOWN);
+}
+
+TEST(TestFileSet, NoticeOnlyWhenTheAmountIsNotTheWholeVolume) {
+  struct Case {
+    int32_t language;
+    uint64_t amountMB;
+    bool queryFails;
+    std::optional<std::string> notice;
+  };
+  const std::vector<Case> cases = {
+      {0, 7620, false, "Achtung: Nur 7620 von 7633 MByte getestet.\r\n"},
+      {1, 7620, false, "Внимание: Только 7620 из 7633 МБайт проверено.\r\n"},
+      {5, 0, false, "Achtung: Nur 0 von 7633 MByte getestet.\r\n"},
+      {0, 7633, false, std::nullopt},
+      {1, 7620, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amountMB);
+    LanguageScope language(c.language);
+    SimStick stick(7633 * MBYTE);
+    stick.job.SetNoticeText("old notice");
+    stick.volume.SetVolumeQueryFails(c.queryFails);
+    stick.job.SetTestAmount(c.amountMB);
+    EXPECT_EQ(stick.job.RequestedMB(), c.amountMB);
+    EXPECT_EQ(stick.job.NoticeText(), c.notice);
+  }
+}
+
+TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
+  SimStick stick(100 * MBYTE + 4096);
+  stick.volume.PutFile("/stick/other.bin", std::vector<unsigned char>(10 * MBYTE));
+  stick.job.m_write = true;
+  stick.job.m_verify = true;
+  stick.job.SetErrorText("failure of the last run");
+  stick.job.m_progress.m_writeStarted = true;
+  stick.job.m_progress.m_verifyStarted = true;
+  stick.job.m_progress.m_errorFound = true;
+  stick.job.m_progress.m_sectorsOk = 42;
+
+  stick.job.SetTestAmount(0);
+  stick.job.PrepareRun();
+  EXPECT_TRUE(stick.job.m_useAllSpace);
+  EXPECT_EQ(stick.job.RequestedMB(), 90u);  // rounded down
+  EXPECT_EQ(stick.job.Snapshot().m_totalMB, 180u);
+  EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 90 von 100 MByte getestet.\r\n");
+  EXPECT_FALSE(stick.job.m_errorText.has_value());
+  const TestProgress progress = stick.job.Snapshot();
+  EXPECT_FALSE(progress.m_writeStarted);
+  EXPECT_FALSE(progress.m_verifyStarted);
+  EXPECT_FALSE(progress.m_errorFound);
+  EXPECT_EQ(progress.m_sectorsOk, 42u);  // the last run's figures stay until a phase resets them
+
+  stick.job.m_write = false;
+  stick.job.SetTestAmount(50);
+  stick.job.PrepareRun();
+  EXPECT_FALSE(stick.job.m_useAllSpace);
+  EXPECT_EQ(stick.job.RequestedMB(), 50u);
+  EXPECT_EQ(stick.job.Snapshot().m_totalMB, 50u);  // verify only
+  EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 50 von 100 MByte getestet.\r\n");
+
+  stick.job.SetTestAmount(0);
+  stick.volume.SetVolumeQueryFails(true);
+  stick.job.PrepareRun();
+  EXPECT_EQ(stick.job.RequestedMB(), MBYTES_UNKNOWN);
+}
+
+}  // namespace
+}  // namespace zandrel::testing

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace zandrel::testing {
+namespace {
+
+using Op = SimVolume::Op;
+
+const SystemError kIoError{ErrorCondition::kIoError, EIO};
+const SystemError kDenied{ErrorCondition::kAccessDenied, EACCES};
+
+struct FailureCase {
+  const char* what;
+  int32_t language;
+  uint64_t volumeBytes;
+  uint64_t amountMB;
+  bool write;
+  std::function<void(SimStick&)> setup;  // after PrepareRun
+  std::string message;
+};
+
+std::vector<unsigned char> Bytes(uint64_t n) { return std::vector<unsigned char>(n); }
+
+TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
+  const uint64_t G = GBYTE;
+  const std::vector<FailureCase> cases = {
+      {"create denied", 0, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kCreate, s.FileName(1), 0, kDenied); },
+       "Fehler beim Anlegen der Datei '/stick/1.zdl'.\r\n(Permission denied Code 13)\r\n"},
+      {"create denied, second language", 1, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kCreate, s.FileName(1), 0, kDenied); },
+       "Ошибка создания файла '/stick/1.zdl'.\r\n(Permission denied Code 13)\r\n"},
+      {"test file exists", 0, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.PutFile(s.FileName(1), Bytes(0)); },
+       "Fehler beim Anlegen der Datei '/stick/1.zdl'.\r\n(File exists Code 17)\r\n"},
+      {"write fails in unit 3 of file 1", 0, 4 * G, 5, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kWrite, s.FileName(1), 2, kIoError); },
+       "Fehler beim Schreiben der Datei '/stick/1.zdl', Offset 0x200000.\r\n"
+       "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.\r\n"
+       "(Input/output error Code 5)\r\n"},
+      {"write fails in unit 3 of file 2", 1, 4 * G, 1027, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kWrite, s.FileName(2), 2, kIoError); },
+       "Ошибка записи файла '/stick/2.zdl', смещение 0x200000.\r\n"
+       "По-прежнему можно проверить тестовые данные, записанные до этого момента.\r\n"
+       "(Input/output error Code 5)\r\n"},
+      {"typed amount meets a full medium", 0, 4 * MBYTE, 6, true, [](SimStick&) {},
+       "Fehler beim Schreiben der Datei '/stick/1.zdl', Offset 0x400000.\r\n"
+       "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.\r\n"
+       "(No space left on device Code 28)\r\n"},
+      {"medium full too early", 0, 15 * MBYTE, 0, true,
+       [](SimStick& s) { s.volume.SetWriteLimit(13 * MBYTE); },
+       "Datenträger schneller als erwartet voll!\r\nZu Beginn waren 15 MByte frei, aber es "
+       "konnten nur\r\n13 MByte geschrieben werden.\r\n"},
+      {"medium full too early, second language", 1, 15 * MBYTE, 0, true,
+       [](SimStick& s) { s.volume.SetWriteLimit(13 * MBYTE); },
+       "Диск был заполнен раньше, чем ожидалось!\r\nБыло доступно 15 МБайт, но только\r\n"
+       "13 МБайт удалось записать.\r\n"},
+      {"flush fails", 0, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kFlush, s.FileName(1), 0, kIoError); },
+       "Fehler beim Finalisieren der Datei '/stick/1.zdl'.\r\n(Input/output error Code 5)\r\n"},
+      {"flush fails, second language", 1, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kFlush, s.FileName(1), 0, kIoError); },
+       "Ошибка финализации файла '/stick/1.zdl'.\r\n(Input/output error Code 5)\r\n"},
+      {"close fails", 0, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kClose, s.FileName(1), 0, kIoError); },
+       "Fehler beim Schließen der Datei '/stick/1.zdl'.\r\n(Input/output error Code 5)\r\n"},
+      {"close fails, second language", 1, 4 * G, 2, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kClose, s.FileName(1), 0, kIoError); },
+       "Ошибка закрытия файла '/stick/1.zdl'.\r\n(Input/output error Code 5)\r\n"},
+      {"test file held by another program", 0, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         s.volume.HoldOpen(s.FileName(1), true);
+       },
+       "Fehler beim Öffnen der Datei '/stick/1.zdl'.\r\n"
+       "(Resource temporarily unavailable Code 11)\r\n"},
+      {"open denied, second language", 1, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         s.volume.FailAt(Op::kOpen, s.FileName(1), 0, kDenied);
+       },
+       "Ошибка открытия файла '/stick/1.zdl'.\r\n(Permission denied Code 13)\r\n"},
+      {"read fails in unit 3 of file 1", 0, 4 * G, 4, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 4));
+         s.volume.FailAt(Op::kRead, s.FileName(1), 2, kIoError);
+       },
+       "Fehler beim Lesen der Datei '/stick/1.zdl', Offset 0x200000.\r\n"
+       "(Input/output error Code 5)\r\n"},
+      {"read fails in unit 3 of file 2", 1, 4 * G, 1027, true,
+       [](SimStick& s) { s.volume.FailAt(Op::kRead, s.FileName(2), 2, kIoError); },
+       "Ошибка чтения файла '/stick/2.zdl', offset 0x200000.\r\n(Input/output error Code 5)\r\n"},
+      {"a read returns part of a unit", 0, 4 * G, 2, false,
+       [](SimStick& s) {
+         std::vector<unsigned char> data = PatternData(0, 2);
+         data.resize(MBYTE + 512);
+         s.volume.PutFile(s.FileName(1), data);
+       },
+       "Fehler: Größe der Datei '/stick/1.zdl' ist kein Vielfaches von 1048576 Byte.\r\n"
+       "Möglicherweise liegen Fehler im Dateisystem vor.\r\n"},
+      {"a read returns part of a unit, second language", 1, 4 * G, 2, false,
+       [](SimStick& s) { s.volume.PutFile(s.FileName(1), Bytes(512)); },
+       "Ошибка: Размер файла '/stick/1.zdl' не совпадает с 1048576 байтом.\r\n"
+       "Похоже, что файловая система повреждена.\r\n"},
+      {"less test data than expected", 0, 4 * G, 3, false,
+       [](SimStick& s) { s.volume.PutFile(s.FileName(1), PatternData(0, 2)); },
+       "Hier ist was faul: 3 MByte Testdaten erwartet,\r\naber nur 2 gefunden!\r\n"
+       "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
+       "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n"},
+      {"a further file after the expected ones", 1, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         s.volume.PutFile(s.FileName(2), PatternData(2 * MBYTE, 1));
+       },
+       "Шеф, здесь что-то не так.. 2 MByte тестовых данных\r\nожидалось, но только 3 найдено!\r\n"
+       "Вероятно, файловая система повреждена или другой\r\n"
+       "процесс удалил некоторые тестовые файлы.\r\n"},
+      {"the medium is gone before the verify", 0, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         s.volume.SetVolumeQueryFails(true);
+       },
+       "Das Ziel '/stick' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+       "(wurde der Datenträger entfernt?)."},
+      {"the medium is gone before file 2 is written", 1, 4 * G, 1030, true,
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
+           if (op == Op::kWrite && path == s.FileName(1)) s.volume.SetVolumeQueryFails(true);
+         });
+       },
+       "Цель '/stick' больше не находится на диске, на котором начался тест "
+       "(диск был извлечён?)."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanguageScope language(c.language);
+    SimStick stick(c.volumeBytes);
+    stick.job.m_write = c.write;
+    stick.job.m_verify = true;
+    stick.job.SetTestAmount(c.amountMB);
+    stick.job.PrepareRun();
+    c.setup(stick);
+    EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), 1);
+    EXPECT_EQ(stick.done.Count(), 1);
+    EXPECT_EQ(stick.job.m_errorText, c.message);
+    const TestProgress p = stick.job.Snapshot();
+    EXPECT_FALSE(p.m_writeRunning);
+    EXPECT_FALSE(p.m_verifyRunning);
+    if (c.write && !p.m_verifyStarted) {
+      EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);  // no verify after a failed write
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::testing
