@@ -279,9 +279,11 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
     // No readahead: a page read ahead would serve a later read from memory.
     posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
 #endif
+#ifdef POSIX_FADV_DONTNEED
     // Dirty pages cannot be dropped; write them out first.
     IgnoreFailure(fdatasync(fd));
     DropCachedPages(fd, 0, 0);
+#endif
   }
   return std::make_unique<PosixFile>(fd, direct);
 }
