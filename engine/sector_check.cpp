@@ -1,15 +1,35 @@
 #include <bit>
 
+#include "engine/kernels/pattern_kernels.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
 namespace zandrel {
 
-void CTestJob::CheckBuffer(uint64_t offset) {
-  const auto* words = reinterpret_cast<const uint64_t*>(m_buffer.get());
-  for (uint64_t i = 0; i < SECTORS_PER_UNIT; ++i) {
+void CTestJob::CheckBuffer(uint64_t offset) { CheckUnit(m_buffer.get(), offset); }
+
+void CTestJob::CheckUnit(const unsigned char* unit, uint64_t offset) {
+  const auto* words = reinterpret_cast<const uint64_t*>(unit);
+  uint32_t damaged[SECTORS_PER_UNIT];
+  const size_t damagedCount =
+      kernels::FindDamagedSectors(words, SECTORS_PER_UNIT, offset, damaged);
+
+  // An intact sector would only add 1 to m_sectorsOk, so each run of intact
+  // sectors is counted with one lock, before the damaged sector after it:
+  // a snapshot still sees the sectors counted in order.
+  uint64_t counted = 0;
+  const auto countIntactUpTo = [&](uint64_t end) {
+    if (end == counted) return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_progress.m_sectorsOk += end - counted;
+  };
+  for (size_t d = 0; d < damagedCount; ++d) {
+    const uint64_t i = damaged[d];
+    countIntactUpTo(i);
     ClassifySector(words + i * (SECTOR_BYTES / 8), offset + SECTOR_BYTES * i);
+    counted = i + 1;
   }
+  countIntactUpTo(SECTORS_PER_UNIT);
 }
 
 void CTestJob::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {

@@ -119,6 +119,11 @@ class CTestJob {
 
   void WriteTestFiles();
   void CheckBuffer(uint64_t offset);
+  // Classifies the 2048 sectors of `unit` (1 MByte at test data offset
+  // `offset`) exactly as CheckBuffer does for m_buffer: intact sectors are
+  // found by the vector kernels and counted in runs, every other sector goes
+  // through ClassifySector in order.
+  void CheckUnit(const unsigned char* unit, uint64_t offset);
   void ClassifySector(const uint64_t* sector, uint64_t expectedOffset);
   int CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start);
   void RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found);

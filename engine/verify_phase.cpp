@@ -1,3 +1,4 @@
+#include "engine/compute_lane.h"
 #include "engine/lang.h"
 #include "engine/test_job.h"
 
@@ -57,6 +58,21 @@ void CTestJob::VerifyPass() {
   RunningFlag running(m_progress.m_verifyRunning);
   m_foreignOffsets.clear();
 
+  // Two units in turn: while the next one is read, the lane classifies the
+  // one before and counts it. It runs one unit at a time and in the order of
+  // the offsets, so the counters and the first-error record grow exactly as
+  // if every unit were checked right after its read.
+  PageBuffer spare = TryAllocateUnit(UNIT_BYTES);
+  const bool overlap = spare != nullptr;
+  unsigned char* const units[2] = {m_buffer.get(), overlap ? spare.get() : m_buffer.get()};
+  int current = 0;
+  ComputeLane checker([this](unsigned char* unit, uint64_t at) {
+    CheckUnit(unit, at);
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_progress.m_verifiedMB;
+    m_progress.m_verifyEndTicks = QueryTicks();
+  });
+
   uint64_t offset = 0;
   for (uint64_t n = 1;; ++n) {
     FormatTestFileName(n);
@@ -74,9 +90,14 @@ void CTestJob::VerifyPass() {
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
     for (;;) {
-      if (m_progress.m_abort) return;
+      if (m_progress.m_abort) return;  // the unit in hand is still classified and counted
       size_t got = 0;
-      if (!file->Read(m_buffer.get(), UNIT_BYTES, &got, &err)) {
+      if (!overlap) checker.Wait();
+      const bool read = file->Read(units[current], UNIT_BYTES, &got, &err);
+      // Whatever the read brought, the unit before it is classified and
+      // counted first, so a failure leaves the figures of every unit read.
+      checker.Wait();
+      if (!read) {
         file.reset();
         // Within the file, also when an earlier file of the set was short.
         FailJobWithSystemError(err, LangText(kReadGerman, kReadSecond), m_fileName,
@@ -87,16 +108,15 @@ void CTestJob::VerifyPass() {
         file.reset();
         FailJob(LangText(kSizeGerman, kSizeSecond), m_fileName, UNIT_BYTES);
       }
-      CheckBuffer(offset);
+      checker.Start(units[current], offset);
       offset += UNIT_BYTES;
-      std::lock_guard<std::mutex> lock(m_lock);
-      ++m_progress.m_verifiedMB;
-      m_progress.m_verifyEndTicks = QueryTicks();
+      if (overlap) current = 1 - current;
     }
   }
 
+  checker.Wait();
   const uint64_t requestedMB = RequestedMB();
-  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // only this thread writes it
+  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // the lane is idle, nothing else writes it
   if (verifiedMB != requestedMB) {
     FailJob(LangText(kAmountGerman, kAmountSecond), requestedMB, verifiedMB);
   }

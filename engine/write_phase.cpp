@@ -1,3 +1,5 @@
+#include "engine/compute_lane.h"
+#include "engine/kernels/pattern_kernels.h"
 #include "engine/lang.h"
 #include "engine/test_job.h"
 
@@ -56,6 +58,16 @@ void CTestJob::WriteTestFiles() {
   uint64_t offset = 0;
   uint64_t n = 0;
 
+  // Two units in turn: while the medium takes one, the lane fills the next.
+  PageBuffer spare = TryAllocateUnit(UNIT_BYTES);
+  const bool overlap = spare != nullptr;
+  unsigned char* const units[2] = {m_buffer.get(), overlap ? spare.get() : m_buffer.get()};
+  int current = 0;
+  bool filled = false;  // the lane has filled (or is filling) units[current] for `offset`
+  ComputeLane filler([](unsigned char* unit, uint64_t at) {
+    kernels::FillPatternWords(reinterpret_cast<uint64_t*>(unit), SECTORS_PER_UNIT, at);
+  });
+
   while (offset < dataEnd) {
     ++n;
     FormatTestFileName(n);
@@ -76,8 +88,14 @@ void CTestJob::WriteTestFiles() {
     const uint64_t fileEnd = fileStart + FILE_BYTES;
     while (offset < fileEnd && offset < dataEnd) {
       if (m_progress.m_abort) return;  // the file closes without a flush
-      FillPattern(offset);
-      if (!file->Write(m_buffer.get(), UNIT_BYTES, &err)) {
+      if (!filled) filler.Start(units[current], offset);
+      filler.Wait();
+      // The next unit is filled while this one goes to the medium; when the
+      // phase ends first, it is never written.
+      const uint64_t next = offset + UNIT_BYTES;
+      filled = overlap && next < dataEnd;
+      if (filled) filler.Start(units[1 - current], next);
+      if (!file->Write(units[current], UNIT_BYTES, &err)) {
         if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
           AcceptFullMedium();  // or the failure exit, which closes the file
           dataEnd = offset;
@@ -87,7 +105,8 @@ void CTestJob::WriteTestFiles() {
         FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), m_fileName,
                                offset - fileStart);
       }
-      offset += UNIT_BYTES;
+      offset = next;
+      if (overlap) current = 1 - current;
       std::lock_guard<std::mutex> lock(m_lock);
       ++m_progress.m_writtenMB;
       m_progress.m_writeEndTicks = QueryTicks();

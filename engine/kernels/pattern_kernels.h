@@ -10,6 +10,9 @@
 // the pattern is defined. The scalar version is the reference that every
 // vector version must match bit for bit.
 //
+// Words lie in memory least significant byte first, as on the medium; the
+// vector versions exist only for x86-64, which stores them so natively.
+//
 // All functions are pure: they touch only the words they are given and are
 // safe to call from any thread.
 #pragma once
