@@ -1,0 +1,16 @@
+// Texts of the command line that the dialogs do not have, as pairs by
+// g_language like every other text of the system.
+#pragma once
+
+namespace zandrel::cli {
+
+// Names of the two phases on the progress lines (the progress dialog's
+// group boxes).
+const char* WritePhaseLabel();   // "Schreiben"
+const char* VerifyPhaseLabel();  // "Prüfen"
+
+// Told once per run when the target's file system refused direct I/O and
+// the transfers go through the page cache, dropped after every use.
+const char* WithoutDirectIoNote();
+
+}  // namespace zandrel::cli

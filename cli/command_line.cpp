@@ -1,0 +1,48 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/exit_status.h"
+
+namespace zandrel::cli {
+
+std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus) {
+  CliOptions options;
+  CLI::App app{"Tests a medium: fills a folder on it with test files and reads them back.",
+               "zandrel-cli"};
+  app.set_version_flag("--version", "zandrel-cli " ZANDREL_CLI_VERSION);
+  app.add_option("--lang", options.language, "Language of every text: de (default) or ru")
+      ->check(CLI::IsMember({"de", "ru"}));
+  app.add_flag("--json", options.json,
+               "Print one JSON document on stdout; the text report goes to stderr");
+  app.require_subcommand(1);
+
+  CLI::App* write = app.add_subcommand(
+      "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");
+  write->add_option("DIR", options.target, "Folder on the medium")->required();
+  write->add_option("--mb", options.mb, "Amount of test data in MByte (default: all free space)");
+  write->add_flag("--endless", options.endless, "Repeat the verification until an error or a stop");
+
+  CLI::App* verify =
+      app.add_subcommand("verify", "Verify the test files already in DIR (\"Prüfen\")");
+  verify->add_option("DIR", options.target, "Folder on the medium")->required();
+  verify->add_flag("--endless", options.endless,
+                   "Repeat the verification until an error or a stop");
+
+  CLI::App* status = app.add_subcommand("status", "Show the free space and the test data of DIR");
+  status->add_option("DIR", options.target, "Folder on the medium")->required();
+
+  for (CLI::App* sub : {write, verify, status}) sub->fallthrough();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    *exitStatus = code == 0 ? kExitOk : kExitRefused;
+    return std::nullopt;
+  }
+  options.command = app.get_subcommands().front()->get_name();
+  return options;
+}
+
+}  // namespace zandrel::cli

@@ -1,0 +1,12 @@
+// The exit statuses of zandrel-cli; scripts rely on these numbers.
+#pragma once
+
+namespace zandrel::cli {
+
+constexpr int kExitOk = 0;           // no wrong sector, no failure
+constexpr int kExitDefective = 1;    // wrong sectors found (with or without a failure)
+constexpr int kExitFailed = 2;       // the run failed, no wrong sector
+constexpr int kExitRefused = 3;      // bad arguments, a start check, an unreadable target
+constexpr int kExitStopped = 130;    // stopped by SIGINT or SIGTERM
+
+}  // namespace zandrel::cli

@@ -1,0 +1,104 @@
+#include "cli/json_result.h"
+
+#include "cli/line_breaks.h"
+#include "engine/text_format.h"
+#include "engine/units.h"
+
+namespace zandrel::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json PhaseDocument(bool started, uint64_t mbytes, uint64_t startTicks, uint64_t endTicks,
+                   uint64_t frequency) {
+  const double seconds =
+      started && frequency != 0 && endTicks >= startTicks
+          ? static_cast<double>(endTicks - startTicks) / static_cast<double>(frequency)
+          : 0.0;
+  const double bytesPerSecond =
+      seconds > 0.0 ? static_cast<double>(mbytes) * static_cast<double>(MBYTE) / seconds : 0.0;
+  Json phase;
+  phase["started"] = started;
+  phase["mbytes"] = mbytes;
+  phase["seconds"] = seconds;
+  phase["bytes_per_second"] = bytesPerSecond;
+  return phase;
+}
+
+Json TextOrNull(const std::optional<std::string>& text) {
+  return text ? Json(ToUnixLineBreaks(*text)) : Json(nullptr);
+}
+
+std::string Hex64(uint64_t value) { return FormatText("0x%016llx", value); }
+
+Json Header(const CommandContext& context) {
+  Json document;
+  document["version"] = ZANDREL_CLI_VERSION;
+  document["command"] = context.command;
+  document["target"] = context.target;
+  document["language"] = context.language;
+  return document;
+}
+
+const char* OutcomeWord(TargetOutcome outcome) {
+  switch (outcome) {
+    case TargetOutcome::kNoTarget: return "no_target";
+    case TargetOutcome::kUnreadable: return "access_error";
+    case TargetOutcome::kNoTestData: return "no_test_data";
+    case TargetOutcome::kTestDataPresent: return "test_data_present";
+    case TargetOutcome::kDeleteFiles: return "delete_files";
+  }
+  return "access_error";
+}
+
+}  // namespace
+
+Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
+                 const std::optional<std::string>& report) {
+  const TestProgress& p = outcome.snapshot;
+  Json document = Header(context);
+  document["amount_mb"] = outcome.requestedMB;
+  document["phases"]["write"] = PhaseDocument(p.m_writeStarted, p.m_writtenMB, p.m_writeStartTicks,
+                                              p.m_writeEndTicks, p.m_perfFrequency);
+  document["phases"]["verify"] = PhaseDocument(p.m_verifyStarted, p.m_verifiedMB,
+                                               p.m_verifyStartTicks, p.m_verifyEndTicks,
+                                               p.m_perfFrequency);
+  Json& sectors = document["sectors"];
+  sectors["ok"] = p.m_sectorsOk;
+  sectors["overwritten"] = p.m_sectorsOverwritten;
+  sectors["slightly_changed"] = p.m_sectorsSlightlyChanged;
+  sectors["corrupted"] = p.m_sectorsCorrupted;
+  sectors["aliased"] = p.m_sectorsAliased;
+  sectors["lost"] = p.m_sectorsOverwritten + p.m_sectorsSlightlyChanged + p.m_sectorsCorrupted;
+  if (p.m_errorFound) {
+    Json& first = document["first_error"];
+    first["offset"] = p.m_firstErrorOffset;
+    first["expected"] = Hex64(p.m_firstErrorExpected);
+    first["found"] = Hex64(p.m_firstErrorFound);
+  } else {
+    document["first_error"] = nullptr;
+  }
+  document["notice"] = TextOrNull(outcome.notice);
+  document["failure"] = TextOrNull(outcome.errorText);
+  document["report"] = TextOrNull(report);
+  document["result"] = ResultWordOf(outcome);
+  return document;
+}
+
+Json StatusDocument(const CommandContext& context, const TargetStatus& status) {
+  Json document = Header(context);
+  document["outcome"] = OutcomeWord(status.outcome);
+  document["free_mb"] = status.freeMB == MBYTES_UNKNOWN ? Json(nullptr) : Json(status.freeMB);
+  if (status.outcome == TargetOutcome::kTestDataPresent ||
+      status.outcome == TargetOutcome::kNoTestData) {
+    document["test_data_mb"] = status.testDataMB;
+  } else {
+    document["test_data_mb"] = nullptr;
+  }
+  document["free_space"] = status.freeSpaceCaption;
+  document["status"] = status.statusLine;
+  return document;
+}
+
+}  // namespace zandrel::cli

@@ -1,0 +1,41 @@
+// SIGINT and SIGTERM ask a running test to stop, as the progress dialog's
+// Cancel does. The handler only raises a flag (async-signal-safe); the main
+// loop polls it and sets the job's m_abort.
+#pragma once
+
+#include <csignal>
+
+namespace zandrel::cli {
+
+class StopRequest {
+ public:
+  // Installs the handler for SIGINT and SIGTERM, restarting interrupted
+  // calls. Restores the previous handlers on destruction. One at a time.
+  StopRequest();
+  ~StopRequest();
+  StopRequest(const StopRequest&) = delete;
+  StopRequest& operator=(const StopRequest&) = delete;
+
+  // True once either signal arrived.
+  bool Requested() const;
+
+  // Blocks both signals in the calling thread for the guard's life, so that
+  // a thread started meanwhile inherits the mask and the signals reach only
+  // the main thread.
+  class BlockedInScope {
+   public:
+    BlockedInScope();
+    ~BlockedInScope();
+    BlockedInScope(const BlockedInScope&) = delete;
+    BlockedInScope& operator=(const BlockedInScope&) = delete;
+
+   private:
+    sigset_t m_previous;
+  };
+
+ private:
+  struct sigaction m_previousInt {};
+  struct sigaction m_previousTerm {};
+};
+
+}  // namespace zandrel::cli

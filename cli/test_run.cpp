@@ -1,0 +1,93 @@
+#include "cli/test_run.h"
+
+#include <chrono>
+
+#include "cli/cli_texts.h"
+#include "cli/exit_status.h"
+#include "cli/job_done_waiter.h"
+#include "cli/stop_request.h"
+#include "report/report.h"
+
+namespace zandrel::cli {
+
+namespace {
+
+// How often a stop signal is looked for, and how often the figures refresh.
+constexpr std::chrono::milliseconds kSignalPoll{100};
+constexpr std::chrono::milliseconds kRefreshPeriod{1000};
+
+ProgressView ViewOf(CTestJob& job, const TestProgress& snapshot,
+                    const std::optional<std::string>& failureText) {
+  return BuildProgressView(snapshot, failureText, job.RequestedMB(), job.NoticeText(), QueryTicks());
+}
+
+}  // namespace
+
+RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
+  StopRequest stop;
+  job.PrepareRun();
+  if (const auto notice = job.NoticeText()) progress.Note(*notice);
+
+  JobDoneWaiter waiter;
+  {
+    StopRequest::BlockedInScope onlyMainThreadGetsSignals;
+    BeginWorkerThread(job, waiter);
+  }
+
+  bool abortSent = false;
+  bool directIoNoted = false;
+  auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
+  while (!waiter.WaitFor(kSignalPoll)) {
+    if (stop.Requested() && !abortSent) {
+      job.m_progress.m_abort = true;
+      abortSent = true;
+    }
+    if (job.m_withoutDirectIo && !directIoNoted) {
+      progress.Note(WithoutDirectIoNote());
+      directIoNoted = true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextRefresh) {
+      nextRefresh = now + kRefreshPeriod;
+      const TestProgress snapshot = job.Snapshot();
+      progress.Update(snapshot, ViewOf(job, snapshot, std::nullopt));
+    }
+  }
+
+  RunOutcome outcome;
+  outcome.snapshot = job.Snapshot();
+  outcome.errorText = job.m_errorText;
+  outcome.notice = job.NoticeText();
+  outcome.requestedMB = job.RequestedMB();
+  outcome.stopped = outcome.snapshot.m_abort;
+  if (job.m_withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
+  progress.Finish(outcome.snapshot, ViewOf(job, outcome.snapshot, outcome.errorText));
+  return outcome;
+}
+
+std::string FinalText(const RunOutcome& outcome) {
+  return BuildFinalText(outcome.snapshot, outcome.errorText, outcome.notice);
+}
+
+bool FoundWrongSectors(const TestProgress& snapshot) {
+  return snapshot.m_errorFound || snapshot.m_sectorsOverwritten != 0 ||
+         snapshot.m_sectorsSlightlyChanged != 0 || snapshot.m_sectorsCorrupted != 0;
+}
+
+int ExitStatusOf(const RunOutcome& outcome) {
+  if (outcome.stopped) return kExitStopped;
+  if (FoundWrongSectors(outcome.snapshot)) return kExitDefective;
+  if (outcome.errorText) return kExitFailed;
+  return kExitOk;
+}
+
+const char* ResultWordOf(const RunOutcome& outcome) {
+  switch (ExitStatusOf(outcome)) {
+    case kExitStopped: return "stopped";
+    case kExitDefective: return "defective";
+    case kExitFailed: return "failed";
+    default: return "ok";
+  }
+}
+
+}  // namespace zandrel::cli

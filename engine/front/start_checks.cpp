@@ -1,0 +1,98 @@
+#include "engine/front/start_checks.h"
+
+#include "engine/front/target_status.h"
+#include "engine/lang.h"
+#include "engine/text_format.h"
+
+namespace zandrel {
+
+const char* ExistingFilesRefusal() {
+  return LangText("Schreiben nicht möglich, weil Dateien existieren.",
+                  "Невозможно записать из-за существующих файлов.");
+}
+
+const char* WrongLengthsRefusal() {
+  return LangText(
+      "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben.",
+      "Проверка невозможна, так как один или несколько тестовых файлов имеют некорректный размер");
+}
+
+const char* AmountZeroRefusal() {
+  return LangText("Datenmenge darf nicht 0 sein!",
+                  "Объём данных не должен равняться нулю! Алло, гений!");
+}
+
+const char* NotEnoughSpaceRefusal() {
+  return LangText("Nicht genügend Speicherplatz für die angeforderte Datenmenge!",
+                  "Недостаточно свободного пространства!");
+}
+
+std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {
+  return FormatText(
+      LangText("Achtung: Es werden nur %llu MByte getestet, der Datenträger hat aber eine "
+               "Gesamtkapazität von %llu MByte. Dadurch werden unter Umständen nicht alle "
+               "Fehler gefunden. Für zuverlässige Ergebnisse testen Sie bitte nur frisch "
+               "formatierte Datenträger. (Auf NTFS-Laufwerken ist ein kleiner Teil der "
+               "Kapazität reserviert und diese Meldung daher normal.)",
+               "Внимание: тестируется только %llu МБайт, когда полный объём %llu МБайт. "
+               "Следовательно, тест может не найти всех ошибок. Для более точных "
+               "результатов, пожалуйста, отформатируйте диск. (На NTFS-томах небольшой "
+               "объём пространства зерезервирован, поэтому это сообщение - нормально.)"),
+      amountMB, capacityMB);
+}
+
+namespace {
+
+StartDecision Refuse(const std::string& text, bool refreshStatus) {
+  StartDecision decision;
+  decision.refusal = text;
+  decision.refreshStatus = refreshStatus;
+  return decision;
+}
+
+}  // namespace
+
+StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
+  // A volume that cannot be queried would pass every amount check below as
+  // the largest number; refuse it plainly instead.
+  const uint64_t freeMB = job.GetFreeMB();
+  if (freeMB == MBYTES_UNKNOWN) return Refuse(AccessErrorText(), true);
+
+  const uint64_t testDataMB = job.GetTestDataMB();
+  // A write would fail on the first name taken, so any *.zdl name refuses it,
+  // also one beyond a gap in the numbering.
+  if (request.write && (testDataMB != 0 || job.TestFilesExist())) {
+    return Refuse(ExistingFilesRefusal(), true);
+  }
+  if (testDataMB == MBYTES_BADFILES) return Refuse(WrongLengthsRefusal(), true);
+
+  StartDecision decision;
+  if (!request.write) {
+    // Amount 0 would make the run measure and "verify" all free space.
+    if (testDataMB == 0) return Refuse(NoTestDataText(), true);
+    decision.amountMB = testDataMB;
+    return decision;
+  }
+
+  uint64_t amountMB = freeMB;
+  if (request.allFreeSpace) {
+    decision.amountMB = 0;
+  } else {
+    amountMB = request.typedMB;
+    if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
+    if (amountMB > freeMB) {
+      decision = Refuse(NotEnoughSpaceRefusal(), false);
+      decision.freeMB = job.GetFreeMB();
+      return decision;
+    }
+    decision.amountMB = amountMB;
+  }
+
+  const uint64_t capacityMB = job.GetCapacityMB();
+  if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
+    decision.capacityWarning = CapacityWarningText(amountMB, capacityMB);
+  }
+  return decision;
+}
+
+}  // namespace zandrel

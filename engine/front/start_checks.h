@@ -1,0 +1,64 @@
+// The checks made before a test starts, as the two start buttons of the main
+// dialog make them: what refuses the start (with the text of the refusal),
+// the amount to hand to SetTestAmount, and the capacity warning. The caller
+// shows the texts; nothing here changes the job.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/test_job.h"
+
+namespace zandrel {
+
+struct StartRequest {
+  // True: write and verify. False: verify the test data already there.
+  bool write = true;
+  // Write only: test all free space, or `typedMB` MByte.
+  bool allFreeSpace = true;
+  uint64_t typedMB = 0;
+};
+
+struct StartDecision {
+  // Set when the test must not start: the text of the refusal.
+  std::optional<std::string> refusal;
+  // The refusal concerns the test files in the folder; the caller refreshes
+  // what it shows of the folder's status.
+  bool refreshStatus = false;
+  // With the not-enough-space refusal: the free MByte queried once more,
+  // which the caller offers as the amount instead.
+  std::optional<uint64_t> freeMB;
+  // For SetTestAmount: 0 for all free space, the typed amount, or for a
+  // verify the amount of test data found.
+  uint64_t amountMB = 0;
+  // Shown before the start when the tested amount differs from the capacity.
+  std::optional<std::string> capacityWarning;
+
+  bool Refused() const { return refusal.has_value(); }
+};
+
+// Checks the job's target folder for `request`, in this order:
+//  1. the volume cannot be queried: refused with the access-error text;
+//  2. write while test data or any *.zdl name exists (damaged or foreign
+//     files included): refused with the existing-files text;
+//  3. test files of wrong length: refused with the wrong-lengths text;
+//  4. verify without any test data: refused with the no-test-data text,
+//     instead of starting a run over all free space;
+//  5. verify: the amount is the test data found; no further checks;
+//  6. a typed amount of 0, or above the free space (equal is accepted):
+//     refused with the amount-zero or not-enough-space text;
+//  7. capacity warning when the capacity is known and differs from the
+//     amount (with all free space: the free space now).
+// Uses the job's file-name buffer, so runs only while no test runs.
+StartDecision CheckStart(CTestJob& job, const StartRequest& request);
+
+// ---- The refusal and warning texts, by g_language ----
+
+const char* ExistingFilesRefusal();  // "Schreiben nicht möglich, weil Dateien existieren."
+const char* WrongLengthsRefusal();
+const char* AmountZeroRefusal();     // "Datenmenge darf nicht 0 sein!"
+const char* NotEnoughSpaceRefusal();
+std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB);
+
+}  // namespace zandrel

@@ -1,0 +1,65 @@
+#include "engine/front/target_status.h"
+
+#include "engine/lang.h"
+#include "engine/text_format.h"
+
+namespace zandrel {
+
+const char* NoneChosenText() { return LangText("(keines gewählt)", "(ничего не выбрано)"); }
+
+const char* PlainFreeSpaceCaption() {
+  return LangText("gesamter freier Platz", "Весь доступный объём");
+}
+
+std::string FreeSpaceCaption(uint64_t freeMB) {
+  return FormatText(LangText("gesamter freier Platz (%llu MByte)", "Весь доступный объём (%llu MByte)"),
+                    freeMB);
+}
+
+const char* AccessErrorText() {
+  return LangText("Fehler beim Zugriff auf das Ziel.", "Ошибка доступа");
+}
+
+const char* NoTestDataText() {
+  return LangText("Keine Testdaten vorhanden.", "Нет записанных данных для тестирования.");
+}
+
+std::string TestDataPresentText(uint64_t testDataMB) {
+  return FormatText(
+      LangText("%llu MByte Testdaten vorhanden.", "Записанные тестовые данные: %llu МБайт."),
+      testDataMB);
+}
+
+const char* DeleteFilesText() {
+  return LangText("Dateien *.zdl bitte löschen.", "Пожалуйста, удалите файлы *.zdl.");
+}
+
+TargetStatus QueryTargetStatus(CTestJob& job) {
+  TargetStatus status;
+  if (!job.m_targetDir) {
+    status.outcome = TargetOutcome::kNoTarget;
+    return status;
+  }
+  status.freeMB = job.GetFreeMB();
+  if (status.freeMB == MBYTES_UNKNOWN) {
+    status.outcome = TargetOutcome::kUnreadable;
+    status.freeSpaceCaption = PlainFreeSpaceCaption();
+    status.statusLine = AccessErrorText();
+    return status;
+  }
+  status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
+  status.testDataMB = job.GetTestDataMB();
+  if (status.testDataMB == 0 && !job.TestFilesExist()) {
+    status.outcome = TargetOutcome::kNoTestData;
+    status.statusLine = NoTestDataText();
+  } else if (status.testDataMB == 0 || status.testDataMB == MBYTES_BADFILES) {
+    status.outcome = TargetOutcome::kDeleteFiles;
+    status.statusLine = DeleteFilesText();
+  } else {
+    status.outcome = TargetOutcome::kTestDataPresent;
+    status.statusLine = TestDataPresentText(status.testDataMB);
+  }
+  return status;
+}
+
+}  // namespace zandrel

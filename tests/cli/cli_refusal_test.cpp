@@ -1,0 +1,137 @@
+// Everything that keeps a test from starting ends with exit status 3 and its
+// text on stderr, and leaves the folder as it was; `status` shows the main
+// dialog's status line for a folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "cli/exit_status.h"
+#include "cli_process.h"
+#include "engine/units.h"
+
+namespace zandrel::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Prepare = std::function<void(const fs::path& target)>;
+
+void Nothing(const fs::path&) {}
+void OneMByteOfTestData(const fs::path& target) { WriteZeros(target / "1.zdl", MBYTE); }
+void OnlyFileTwo(const fs::path& target) { WriteZeros(target / "2.zdl", MBYTE); }
+void WrongLength(const fs::path& target) { WriteZeros(target / "1.zdl", MBYTE + 1); }
+void ShortFileBeforeAnother(const fs::path& target) {
+  WriteZeros(target / "1.zdl", MBYTE);
+  WriteZeros(target / "2.zdl", MBYTE);
+}
+void PlainFileAsTarget(const fs::path& target) {
+  fs::remove(target);
+  WriteZeros(target, 10);
+}
+void MissingTarget(const fs::path& target) { fs::remove(target); }
+
+TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
+  struct Case {
+    const char* name;
+    Prepare prepare;
+    std::vector<std::string> args;  // "DIR" stands for the target folder
+    std::string stderrPattern;      // the whole of stderr
+  };
+  const std::string free = "[0-9]+ MByte";
+  const Case cases[] = {
+      {"write over test data", OneMByteOfTestData, {"write", "DIR", "--mb", "1"},
+       "Schreiben nicht möglich, weil Dateien existieren\\.\n"},
+      {"write over a test file beyond a gap", OnlyFileTwo, {"write", "DIR"},
+       "Schreiben nicht möglich, weil Dateien existieren\\.\n"},
+      {"write over damaged test files", WrongLength, {"write", "DIR"},
+       "Schreiben nicht möglich, weil Dateien existieren\\.\n"},
+      {"verify files of wrong length", WrongLength, {"verify", "DIR"},
+       "Prüfen nicht möglich, weil Testdatei\\(en\\) falsche Länge\\(n\\) hat/haben\\.\n"},
+      {"verify a short file followed by another", ShortFileBeforeAnother, {"verify", "DIR"},
+       "Prüfen nicht möglich, weil Testdatei\\(en\\) falsche Länge\\(n\\) hat/haben\\.\n"},
+      {"verify without test data", Nothing, {"verify", "DIR"}, "Keine Testdaten vorhanden\\.\n"},
+      {"amount zero", Nothing, {"write", "DIR", "--mb", "0"}, "Datenmenge darf nicht 0 sein!\n"},
+      {"amount above the free space", Nothing, {"write", "DIR", "--mb", "1099511627776"},
+       "Nicht genügend Speicherplatz für die angeforderte Datenmenge!\n"
+       "gesamter freier Platz \\(" + free + "\\)\n"},
+      {"missing folder", MissingTarget, {"write", "DIR", "--mb", "1"},
+       "Fehler beim Zugriff auf das Ziel\\.\n"},
+      {"a file, not a folder", PlainFileAsTarget, {"verify", "DIR"},
+       "Fehler beim Zugriff auf das Ziel\\.\n"},
+      {"second language", Nothing, {"--lang", "ru", "write", "DIR", "--mb", "0"},
+       "Объём данных не должен равняться нулю! Алло, гений!\n"},
+      {"second language, no space", Nothing, {"write", "DIR", "--mb", "1099511627776", "--lang", "ru"},
+       "Недостаточно свободного пространства!\nВесь доступный объём \\(" + free + "\\)\n"},
+      {"unknown language", Nothing, {"--lang", "fr", "status", "DIR"}, "[\\s\\S]+"},
+      {"negative amount", Nothing, {"write", "DIR", "--mb", "-5"}, "[\\s\\S]+"},
+      {"amount not a number", Nothing, {"write", "DIR", "--mb", "viel"}, "[\\s\\S]+"},
+      {"no folder", Nothing, {"write"}, "[\\s\\S]+"},
+      {"no command", Nothing, {"--json"}, "[\\s\\S]+"},
+      {"amount with verify", OneMByteOfTestData, {"verify", "DIR", "--mb", "1"}, "[\\s\\S]+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    c.prepare(folder.target());
+    const auto before = fs::is_directory(folder.target()) ? ListFolder(folder.target())
+                                                         : std::vector<std::string>{};
+    std::vector<std::string> args = c.args;
+    for (auto& arg : args) {
+      if (arg == "DIR") arg = folder.target().string();
+    }
+    const CliResult result = RunCli(args, folder.output());
+    EXPECT_EQ(result.status, kExitRefused);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.stderrPattern))) << result.err;
+    if (fs::is_directory(folder.target())) {
+      EXPECT_EQ(ListFolder(folder.target()), before);
+    }
+  }
+}
+
+TEST(CliStatus, ShowsTheFreeSpaceAndTheStatusLine) {
+  struct Case {
+    const char* name;
+    Prepare prepare;
+    std::vector<std::string> options;
+    std::string stdoutPattern;
+    int status;
+  };
+  const std::string freeLine = "gesamter freier Platz \\([0-9]+ MByte\\)\n";
+  const Case cases[] = {
+      {"empty folder", Nothing, {}, freeLine + "Keine Testdaten vorhanden\\.\n", kExitOk},
+      {"test data", OneMByteOfTestData, {}, freeLine + "1 MByte Testdaten vorhanden\\.\n", kExitOk},
+      {"a file beyond a gap", OnlyFileTwo, {}, freeLine + "Dateien \\*\\.zdl bitte löschen\\.\n",
+       kExitOk},
+      {"wrong length", WrongLength, {}, freeLine + "Dateien \\*\\.zdl bitte löschen\\.\n", kExitOk},
+      {"missing folder", MissingTarget, {},
+       "gesamter freier Platz\nFehler beim Zugriff auf das Ziel\\.\n", kExitRefused},
+      {"second language", Nothing, {"--lang", "ru"},
+       "Весь доступный объём \\([0-9]+ MByte\\)\nНет записанных данных для тестирования\\.\n",
+       kExitOk},
+      {"second language, damaged", WrongLength, {"--lang", "ru"},
+       "Весь доступный объём \\([0-9]+ MByte\\)\nПожалуйста, удалите файлы \\*\\.zdl\\.\n", kExitOk},
+      {"second language, missing", MissingTarget, {"--lang", "ru"},
+       "Весь доступный объём\nОшибка доступа\n", kExitRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    c.prepare(folder.target());
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"status", folder.target().string()});
+    const CliResult result = RunCli(args, folder.output());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(c.stdoutPattern))) << result.out;
+  }
+}
+
+TEST(CliVersion, NamesTheProgramAndItsVersion) {
+  TempFolder folder;
+  const CliResult result = RunCli({"--version"}, folder.output());
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, "zandrel-cli 1.4\n");
+}
+
+}  // namespace
+}  // namespace zandrel::cli::test
