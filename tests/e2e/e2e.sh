@@ -196,23 +196,21 @@ case_bad_targets() {
   local before
   before=$(snapshot "$MNT")
 
-  cli write "$MNT/no such folder" --mb 1
-  expect_rc 3
-  [[ ! -e "$MNT/no such folder" ]] || fail "the missing folder was created"
+  # Missing, not a folder, immutable folder, read-only file system: each
+  # is refused before the start with the access-error text.
+  local target
+  for target in "$MNT/no such folder" "$MNT/letter.txt" "$MNT/locked" "$MNT"; do
+    [[ "$target" == "$MNT" ]] && mount -o remount,ro "$MNT"
+    cli write "$target" --mb 1
+    expect_rc 3
+    expect_said "Fehler beim Zugriff auf das Ziel."
+  done
   cli verify "$MNT/no such folder"
   expect_rc 3
-  cli write "$MNT/letter.txt" --mb 1
-  expect_rc 3
-  cli write "$MNT/locked" --mb 1
-  expect_rc_in 2 3
-  expect_said "$MNT/locked"
-  [[ -z "$(ls "$MNT/locked" | grep -v kept.txt)" ]] || fail "a file appeared in the locked folder"
-
-  mount -o remount,ro "$MNT"
-  cli write "$MNT" --mb 1
-  expect_rc_in 2 3
-  expect_said "$MNT"
+  expect_said "Fehler beim Zugriff auf das Ziel."
   mount -o remount,rw "$MNT"
+  [[ ! -e "$MNT/no such folder" ]] || fail "the missing folder was created"
+  [[ "$(ls -A "$MNT/locked")" == kept.txt ]] || fail "a file appeared in the locked folder"
   [[ ! -e "$MNT/1.zdl" ]] || fail "a test file appeared on the read-only file system"
   expect_unchanged "$before" "$MNT"
 }
@@ -264,10 +262,10 @@ case_foreign_files() {
   local before
   before=$(snapshot "$MNT")
 
-  # A foreign name with the extension but no number is no test file.
+  # Any *.zdl name keeps a write out: the next number might be taken.
   cli write "$d" --mb 1
-  expect_rc 0
-  [[ -f "$d/1.zdl" ]] || fail "no test file beside notes.zdl"
+  expect_rc 3
+  expect_said "Schreiben nicht möglich, weil Dateien existieren."
 
   # 1.zdl links to the user's photo: a write is refused, a verify only reads.
   cli write "$s" --mb 1
@@ -278,7 +276,8 @@ case_foreign_files() {
 
   # 1.zdl links to nothing yet: the link is never followed to create a file.
   cli write "$g" --mb 1
-  expect_rc_in 2 3
+  expect_rc 3
+  expect_said "Schreiben nicht möglich, weil Dateien existieren."
   [[ ! -e "$MNT/elsewhere/not-yet.txt" ]] || fail "the write followed the dangling link"
   expect_unchanged "$before" "$MNT"
 }
@@ -290,12 +289,14 @@ case_second_instance() {
   echo "a letter" >"$MNT/letter.txt"
   local before
   before=$(snapshot "$MNT")
-  cli_background first write "$MNT" --mb 32
+  cli_background first write "$MNT" --mb 48
   wait_for_size "$MNT/1.zdl" $((4 * MB))
   cli write "$MNT" --mb 8
   expect_rc 3
+  expect_said "Schreiben nicht möglich, weil Dateien existieren."
+  # The running test holds its file: a verify finds no test data to read.
   cli verify "$MNT"
-  expect_rc_in 2 3
+  expect_rc 3
   cli_wait first
   expect_rc 0
   expect_out "Fertig, kein Fehler aufgetreten."
@@ -341,6 +342,7 @@ case_unmounted() {
   log "unmounted $MNT lazily; the folder is now on $(df --output=source "$MNT" | tail -n 1)"
   cli_wait gone
   expect_rc 2
+  expect_out "Das Ziel '$MNT' liegt nicht mehr auf dem Datenträger"
   local left
   left=$(find "$MNT" -mindepth 1 | head)
   [[ -z "$left" ]] || fail "the run wrote to the system disk: $left"

@@ -81,7 +81,7 @@ medium_counter() {  # bytes-read | bytes-written | failed-transfers
 cli() {
   local out="$WORK/cli.out" err="$WORK/cli.err"
   RC=0
-  timeout 300 "$ZANDREL_CLI" "$@" >"$out" 2>"$err" || RC=$?
+  timeout 200 "$ZANDREL_CLI" "$@" >"$out" 2>"$err" || RC=$?
   OUT=$(tr -d '\r' <"$out")
   ERR=$(tr -d '\r' <"$err")
   log "\$ zandrel-cli $* -> exit $RC"
@@ -107,6 +107,12 @@ cli_background() {
 cli_wait() {
   local name=$1 pid
   pid=$(<"$WORK/$name.pid")
+  local tries=2000
+  while kill -0 "$pid" 2>/dev/null && [[ -e "/proc/$pid" ]] &&
+        [[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ]]; do
+    ((tries-- > 0)) || { kill -9 "$pid"; fail "[$name] still running after 200 s"; }
+    sleep 0.1
+  done
   RC=0
   wait "$pid" || RC=$?
   OUT=$(tr -d '\r' <"$WORK/$name.out")
