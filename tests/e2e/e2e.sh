@@ -104,6 +104,8 @@ case_wraparound() {
   aliased=$(report_count "mehrfach genutzt")
   ((overwritten > 0)) || fail "no overwritten sectors"
   ((aliased > 0)) || fail "no aliased sectors"
+  # Only what the medium really stores can read back intact.
+  (($(report_count "OK") <= 128 * 2048)) || fail "more intact sectors than the medium stores"
   log "overwritten $overwritten, aliased $aliased"
 }
 
@@ -120,7 +122,8 @@ case_dropping() {
     ok=$(report_count "OK")
     ((corrupted > 0)) || fail "$mode: no corrupted sectors"
     ((ok > 0)) || fail "$mode: no intact sectors"
-    ((corrupted + ok == 160 * 2048 || $(report_count "überschrieben") > 0)) ||
+    (($(report_count "überschrieben") == 0)) || fail "$mode: dropped writes read as overwritten"
+    ((corrupted + ok == 160 * 2048)) ||
       fail "$mode: $corrupted corrupted + $ok intact sectors do not cover 160 MByte"
   done
 }
@@ -318,6 +321,10 @@ case_pulled() {
   expect_out "Code 5)"
   medium_control reinsert
   expect_unchanged "$before" "$MNT"
+  # As the message says, the data written up to there can still be verified.
+  cli verify "$MNT"
+  expect_rc 0
+  expect_out "Fertig, kein Fehler aufgetreten."
 
   new_medium pull-verify --size 128M
   cli write "$MNT" --mb 32
