@@ -69,7 +69,10 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   StartDecision decision;
   if (!request.write) {
     // Amount 0 would make the run measure and "verify" all free space.
-    if (testDataMB == 0) return Refuse(NoTestDataText(), true);
+    // Refuse with what the status says of the folder instead.
+    if (testDataMB == 0) {
+      return Refuse(job.TestFilesExist() ? DeleteFilesText() : NoTestDataText(), true);
+    }
     decision.amountMB = testDataMB;
     return decision;
   }

@@ -43,8 +43,9 @@ struct StartDecision {
 //  2. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
 //  3. test files of wrong length: refused with the wrong-lengths text;
-//  4. verify without any test data: refused with the no-test-data text,
-//     instead of starting a run over all free space;
+//  4. verify without any test data: refused with the folder's status line
+//     (the no-test-data text, or the delete-files text when *.zdl names
+//     exist but no usable set), instead of a run over all free space;
 //  5. verify: the amount is the test data found; no further checks;
 //  6. a typed amount of 0, or above the free space (equal is accepted):
 //     refused with the amount-zero or not-enough-space text;

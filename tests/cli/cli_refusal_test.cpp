@@ -50,6 +50,8 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"verify a short file followed by another", ShortFileBeforeAnother, {"verify", "DIR"},
        "Prüfen nicht möglich, weil Testdatei\\(en\\) falsche Länge\\(n\\) hat/haben\\.\n"},
       {"verify without test data", Nothing, {"verify", "DIR"}, "Keine Testdaten vorhanden\\.\n"},
+      {"verify a test file beyond a gap", OnlyFileTwo, {"verify", "DIR"},
+       "Dateien \\*\\.zdl bitte löschen\\.\n"},
       {"amount zero", Nothing, {"write", "DIR", "--mb", "0"}, "Datenmenge darf nicht 0 sein!\n"},
       {"amount above the free space", Nothing, {"write", "DIR", "--mb", "1099511627776"},
        "Nicht genügend Speicherplatz für die angeforderte Datenmenge!\n"
