@@ -194,6 +194,7 @@ class CTestJob {
 int WorkerThreadProc(CTestJob* job, JobDoneTarget* window);
 
 // Starts WorkerThreadProc on a new detached thread; nothing waits on it.
+// Throws std::system_error when the system cannot start a thread.
 void BeginWorkerThread(CTestJob& job, JobDoneTarget& window);
 
 }  // namespace zandrel

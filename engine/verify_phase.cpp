@@ -1,5 +1,6 @@
 #include "engine/compute_lane.h"
 #include "engine/lang.h"
+#include "engine/running_flag.h"
 #include "engine/test_job.h"
 
 namespace zandrel {
@@ -26,17 +27,6 @@ constexpr const char* kAmountSecond =
     "ожидалось, но только %llu найдено!\r\n"
     "Вероятно, файловая система повреждена или другой\r\n"
     "процесс удалил некоторые тестовые файлы.\r\n";
-
-class RunningFlag {
- public:
-  explicit RunningFlag(AtomicFlag& flag) : m_flag(flag) {}
-  ~RunningFlag() { m_flag = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  AtomicFlag& m_flag;
-};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/compute_lane.h"
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/lang.h"
+#include "engine/running_flag.h"
 #include "engine/test_job.h"
 
 namespace zandrel {
@@ -27,19 +28,6 @@ constexpr const char* kFlushGerman = "Fehler beim Finalisieren der Datei '%s'.";
 constexpr const char* kFlushSecond = "Ошибка финализации файла '%s'.";
 constexpr const char* kCloseGerman = "Fehler beim Schließen der Datei '%s'.";
 constexpr const char* kCloseSecond = "Ошибка закрытия файла '%s'.";
-
-// Clears a running flag on every way out of a phase, the failure exit's
-// unwinding included.
-class RunningFlag {
- public:
-  explicit RunningFlag(AtomicFlag& flag) : m_flag(flag) {}
-  ~RunningFlag() { m_flag = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  AtomicFlag& m_flag;
-};
 
 }  // namespace
 

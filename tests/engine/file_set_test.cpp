@@ -117,6 +117,7 @@ TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
   stick.job.m_progress.m_verifyStarted = true;
   stick.job.m_progress.m_errorFound = true;
   stick.job.m_progress.m_sectorsOk = 42;
+  stick.job.m_withoutDirectIo = true;
 
   stick.job.SetTestAmount(0);
   stick.job.PrepareRun();
@@ -125,6 +126,7 @@ TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
   EXPECT_EQ(stick.job.Snapshot().m_totalMB, 180u);
   EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 90 von 100 MByte getestet.\r\n");
   EXPECT_FALSE(stick.job.m_errorText.has_value());
+  EXPECT_FALSE(stick.job.m_withoutDirectIo);
   const TestProgress progress = stick.job.Snapshot();
   EXPECT_FALSE(progress.m_writeStarted);
   EXPECT_FALSE(progress.m_verifyStarted);
