@@ -1,5 +1,6 @@
 // Bytes per second of the pattern kernels on one MByte, for every path that
-// the CPU supports: generating a unit and checking an intact unit.
+// the CPU supports: generating a unit and checking an intact unit, once on a
+// unit that stays in the cache and once on units in memory the cache lost.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,6 +29,43 @@ void FillUnit(benchmark::State& state, const PatternKernels* k) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
 }
 
+// As in a run: every unit lands in memory that the CPU has not touched for a
+// while (the medium took or brought it by DMA), so 64 MiB of units in turn.
+constexpr size_t COLD_UNITS = 64;
+
+void FillColdUnit(benchmark::State& state, const PatternKernels* k) {
+  PageBuffer buffer = AllocatePages(COLD_UNITS * MBYTE);
+  uint64_t offset = 0;
+  size_t unit = 0;
+  for (auto _ : state) {
+    k->fill(Words(buffer) + unit * (MBYTE / 8), UNIT_SECTORS, offset);
+    benchmark::DoNotOptimize(buffer.get());
+    benchmark::ClobberMemory();
+    offset += MBYTE;
+    unit = (unit + 1) % COLD_UNITS;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+}
+
+void CheckColdUnit(benchmark::State& state, const PatternKernels* k) {
+  PageBuffer buffer = AllocatePages(COLD_UNITS * MBYTE);
+  const uint64_t offset = 5 * GBYTE;
+  for (size_t unit = 0; unit < COLD_UNITS; ++unit) {
+    KernelsFor(KernelPath::kScalar).fill(Words(buffer) + unit * (MBYTE / 8), UNIT_SECTORS, offset);
+  }
+  uint32_t damaged[UNIT_SECTORS];
+  size_t unit = 0;
+  for (auto _ : state) {
+    benchmark::ClobberMemory();
+    const size_t n =
+        k->findDamaged(Words(buffer) + unit * (MBYTE / 8), UNIT_SECTORS, offset, damaged);
+    benchmark::DoNotOptimize(n);
+    if (n != 0) state.SkipWithError("an intact unit was found damaged");
+    unit = (unit + 1) % COLD_UNITS;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+}
+
 void CheckIntactUnit(benchmark::State& state, const PatternKernels* k) {
   PageBuffer buffer = AllocatePages(MBYTE);
   const uint64_t offset = 5 * GBYTE;
@@ -49,6 +87,10 @@ int RegisterAll() {
     benchmark::RegisterBenchmark((std::string("FillPattern/") + k->name).c_str(), FillUnit, k);
     benchmark::RegisterBenchmark((std::string("CheckIntact/") + k->name).c_str(),
                                  CheckIntactUnit, k);
+    benchmark::RegisterBenchmark((std::string("FillPatternCold/") + k->name).c_str(),
+                                 FillColdUnit, k);
+    benchmark::RegisterBenchmark((std::string("CheckIntactCold/") + k->name).c_str(),
+                                 CheckColdUnit, k);
   }
   return 0;
 }

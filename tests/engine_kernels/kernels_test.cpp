@@ -73,15 +73,23 @@ TEST_P(KernelPathTest, FillEqualsScalarAndStaysInItsSectors) {
       ~uint64_t{0} - 512 * 4 + 1,  // wraps around 2^64 inside the buffer
   };
   const size_t counts[] = {1, 3, 7, UNIT_SECTORS};
+  constexpr uint64_t GUARD = 0xA5A5A5A5A5A5A5A5;
   for (uint64_t offset : offsets) {
     for (size_t sectors : counts) {
       const auto expected = ScalarPattern(sectors, offset);
-      std::vector<uint64_t> words(expected.size() + 8, 0xA5A5A5A5A5A5A5A5);
-      Kernels().fill(words.data(), sectors, offset);
-      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), words.begin()))
-          << "offset " << offset << ", " << sectors << " sectors";
-      for (size_t i = expected.size(); i < words.size(); ++i) {
-        ASSERT_EQ(words[i], 0xA5A5A5A5A5A5A5A5) << "wrote past the last sector";
+      // On a cache line boundary (as a unit buffer is) and one word beside it.
+      for (size_t misalign : {size_t{0}, size_t{1}}) {
+        std::vector<uint64_t> storage(expected.size() + 24, GUARD);
+        const size_t toLine = (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64 / 8;
+        uint64_t* words = storage.data() + toLine + misalign;
+        Kernels().fill(words, sectors, offset);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), words))
+            << "offset " << offset << ", " << sectors << " sectors, misaligned by " << misalign;
+        for (uint64_t* w = storage.data(); w < storage.data() + storage.size(); ++w) {
+          if (w < words || w >= words + expected.size()) {
+            ASSERT_EQ(*w, GUARD) << "wrote outside its sectors";
+          }
+        }
       }
     }
   }
