@@ -16,6 +16,9 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   app.add_flag("--json", options.json,
                "Print one JSON document on stdout; the text report goes to stderr");
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 no wrong sector and no failure, 1 wrong sectors found, 2 the run failed,\n"
+      "3 refused before the start, 130 stopped by SIGINT or SIGTERM.");
 
   CLI::App* write = app.add_subcommand(
       "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");

@@ -1,0 +1,91 @@
+// RunTest on the simulated medium: what the run tells on stderr besides
+// the figures, and how a failed run comes out.
+#include "cli/test_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_texts.h"
+#include "cli/exit_status.h"
+#include "engine/lang.h"
+#include "platform/sim_volume.h"
+
+namespace zandrel::cli {
+namespace {
+
+class RunTestOnSimVolume : public ::testing::Test {
+ protected:
+  RunTestOnSimVolume() : m_volume(64 * MBYTE), m_job(m_volume) {}
+
+  void SetUp() override {
+    g_language = 0;
+    m_volume.AddFolder("/stick");
+    m_job.SetTargetDir("/stick");
+    m_job.SetTestAmount(4);
+    m_job.m_write = true;
+    m_job.m_verify = true;
+    m_file = std::tmpfile();
+    ASSERT_NE(m_file, nullptr);
+  }
+  void TearDown() override { std::fclose(m_file); }
+
+  std::string Printed() {
+    std::fflush(m_file);
+    std::rewind(m_file);
+    std::string text;
+    for (int c; (c = std::fgetc(m_file)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t pos = 0; (pos = text.find(part, pos)) != std::string::npos; pos += part.size()) {
+      ++count;
+    }
+    return count;
+  }
+
+  SimVolume m_volume;
+  CTestJob m_job;
+  std::FILE* m_file = nullptr;
+};
+
+TEST_F(RunTestOnSimVolume, TellsOnceThatTheFileSystemRefusedDirectIo) {
+  m_volume.SetDirectIo(false);
+  ProgressPrinter progress(m_file, false);
+  const RunOutcome outcome = RunTest(m_job, progress);
+
+  EXPECT_EQ(ExitStatusOf(outcome), kExitOk);
+  const std::string printed = Printed();
+  EXPECT_EQ(Count(printed, std::string(WithoutDirectIoNote()) + "\n"), 1u) << printed;
+  EXPECT_EQ(printed.find("Achtung: Nur 4 von 64 MByte getestet.\n"), 0u) << printed;
+  EXPECT_EQ(Count(printed, "\nSchreiben: 4 MByte, "), 1u) << printed;
+  EXPECT_EQ(Count(printed, "\nPrüfen: 4 MByte, "), 1u) << printed;
+}
+
+TEST_F(RunTestOnSimVolume, DirectIoRunsWithoutTheNote) {
+  ProgressPrinter progress(m_file, false);
+  const RunOutcome outcome = RunTest(m_job, progress);
+  EXPECT_EQ(ExitStatusOf(outcome), kExitOk);
+  EXPECT_EQ(Count(Printed(), WithoutDirectIoNote()), 0u);
+}
+
+TEST_F(RunTestOnSimVolume, FailedWriteEndsAsFailedWithItsText) {
+  m_volume.FailAt(SimVolume::Op::kWrite, "/stick/1.zdl", 2, {ErrorCondition::kIoError, 5});
+  ProgressPrinter progress(m_file, false);
+  const RunOutcome outcome = RunTest(m_job, progress);
+
+  EXPECT_FALSE(outcome.stopped);
+  ASSERT_TRUE(outcome.errorText.has_value());
+  EXPECT_EQ(ExitStatusOf(outcome), kExitFailed);
+  EXPECT_STREQ(ResultWordOf(outcome), "failed");
+  EXPECT_EQ(FinalText(outcome).rfind(*outcome.errorText, 0), 0u) << FinalText(outcome);
+  // The two units before the failure were written; no verify followed.
+  EXPECT_EQ(Count(Printed(), "\nSchreiben: 2 MByte, "), 1u) << Printed();
+  EXPECT_EQ(Count(Printed(), "Prüfen:"), 0u) << Printed();
+}
+
+}  // namespace
+}  // namespace zandrel::cli
