@@ -247,7 +247,8 @@ case_odd_paths() {
   local longer="${long}x"
   mkdir -p "$longer"
   cli write "$longer" --mb 1
-  expect_rc_in 2 3
+  expect_rc 2
+  expect_out "Fehler beim Anlegen der Datei '$longer/1.zdl'."
   [[ -z "$(ls -A "$longer")" ]] || fail "something was written in the too-long folder"
 }
 

@@ -138,12 +138,6 @@ expect_rc() {
   [[ "$RC" == "$1" ]] || fail "exit status $RC, expected $1"
 }
 
-expect_rc_in() {
-  local want
-  for want in "$@"; do [[ "$RC" == "$want" ]] && return 0; done
-  fail "exit status $RC, expected one of $*"
-}
-
 expect_out() {
   grep -qF -- "$1" <<<"$OUT" || fail "stdout lacks: $1"
 }
