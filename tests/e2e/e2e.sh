@@ -168,7 +168,7 @@ case_fills_early() {
   local taken
   for taken in 1 3; do
     # No blocks reserved for root, so the free space is all the writer gets.
-    new_medium "fill-$taken" --size 64M --mkfs-opts "-m 0" --speed 16
+    new_medium "fill-$taken" --size 64M --mkfs-opts "-m 0" --speed 10
     (
       wait_for_size "$MNT/1.zdl" 1
       dd if=/dev/zero of="$MNT/other program's file" bs=1M count="$taken" conv=fsync status=none
