@@ -1,0 +1,228 @@
+// The main dialog: its first state, the status of real target folders, the
+// language switch, the About entry and the layout in dialog units.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+#include "engine/global_job.h"
+#include "engine/lang.h"
+#include "ui/about_dlg.h"
+#include "ui/dialog_layout.h"
+#include "ui/folder_browser.h"
+#include "ui_test_support.h"
+
+namespace zandrel::test {
+namespace {
+
+using MainDialog = MainDialogFixture;
+
+constexpr int64_t kMB = 1 << 20;
+constexpr int64_t kGB = 1 << 30;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+TEST_F(MainDialog, StartsInGermanWithNoTargetAndNothingToStart) {
+  struct Row {
+    int number;
+    std::optional<QString> text;
+    std::optional<bool> checked;
+    bool enabled;
+  };
+  const std::vector<Row> rows = {
+      {1022, U("Deutsch"), true, true},
+      {1023, U("Русский"), false, true},
+      {1002, U("Ziel wählen"), std::nullopt, true},
+      {1009, U("(keines gewählt)"), std::nullopt, true},
+      {1018, U(""), std::nullopt, true},
+      {1019, U("Aktualisieren"), std::nullopt, false},
+      {1000, U("gesamter freier Platz"), true, false},
+      {1001, U("nur"), false, false},
+      {1004, U(""), std::nullopt, false},
+      {1020, U("MByte"), std::nullopt, false},
+      {1006, U("Schreiben + Prüfen"), std::nullopt, false},
+      {1007, U("Prüfen"), std::nullopt, false},
+      {1008, U("Prüfen als Dauertest"), false, true},
+      {1024, U("Ziel"), std::nullopt, true},
+      {1025, U("Datenmenge"), std::nullopt, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    if (row.text) {
+      EXPECT_EQ(Text(row.number), *row.text);
+    }
+    if (row.checked) {
+      EXPECT_EQ(Checked(row.number), *row.checked);
+    }
+    EXPECT_EQ(Enabled(row.number), row.enabled);
+  }
+  EXPECT_EQ(g_language, 0);
+  EXPECT_EQ(m_dialog->windowTitle(), U("Zandrel"));
+  EXPECT_FALSE(g_testJob.m_targetDir.has_value());
+}
+
+// One row per outcome of the status update; on: 1000, 1001, 1004, 1020, 1006.
+TEST_F(MainDialog, StatusFollowsWhatTheTargetHolds) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int64_t>> files;
+    QString status;
+    bool writeControls;
+    bool verify;
+  };
+  const std::vector<Case> cases = {
+      {"empty folder", {}, U("Keine Testdaten vorhanden."), true, false},
+      {"consistent set", {{"1.zdl", kGB}, {"2.zdl", 2 * kMB}}, U("1026 MByte Testdaten vorhanden."), false, true},
+      {"file 1 missing", {{"2.zdl", kMB}}, U("Dateien *.zdl bitte löschen."), false, false},
+      {"length not whole MByte", {{"1.zdl", kMB + 512}}, U("Dateien *.zdl bitte löschen."), false, false},
+      {"short file before another", {{"1.zdl", kMB}, {"2.zdl", kMB}}, U("Dateien *.zdl bitte löschen."), false,
+       false},
+      {"foreign .ZDL file", {{"notes.ZDL", 10}}, U("Dateien *.zdl bitte löschen."), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    for (const auto& [name, bytes] : c.files) folder.MakeFile(QString::fromUtf8(name), bytes);
+    ChooseTarget(folder.Path());
+    EXPECT_EQ(Text(1009), folder.Path());
+    EXPECT_EQ(Text(1018), c.status);
+    EXPECT_TRUE(QRegularExpression(U("^gesamter freier Platz \\(\\d+ MByte\\)$")).match(Text(1000)).hasMatch())
+        << Text(1000).toStdString();
+    EXPECT_TRUE(Enabled(1019));
+    for (const int number : {1000, 1001, 1004, 1020, 1006}) EXPECT_EQ(Enabled(number), c.writeControls) << number;
+    EXPECT_EQ(Enabled(1007), c.verify);
+    EXPECT_TRUE(Enabled(1002));
+    EXPECT_TRUE(Enabled(1008));
+  }
+}
+
+TEST_F(MainDialog, RefreshAfterTheFolderIsGoneShowsTheAccessError) {
+  TempFolder folder;
+  const QString target = folder.Path() + U("/medium");
+  ASSERT_TRUE(QDir().mkpath(target));
+  ChooseTarget(target);
+  ASSERT_TRUE(Enabled(1006));
+  ASSERT_TRUE(QDir(target).removeRecursively());
+
+  Find<QAbstractButton>(m_dialog.get(), 1019)->click();
+  EXPECT_EQ(Text(1018), U("Fehler beim Zugriff auf das Ziel."));
+  EXPECT_EQ(Text(1000), U("gesamter freier Platz"));
+  EXPECT_EQ(Text(1009), target);
+  EXPECT_TRUE(Enabled(1019));
+  for (const int number : {1000, 1001, 1004, 1020, 1006, 1007}) EXPECT_FALSE(Enabled(number)) << number;
+}
+
+TEST_F(MainDialog, CancelledBrowserKeepsTargetAndStatus) {
+  TempFolder folder;
+  folder.MakeFile(U("1.zdl"), 2 * kMB);
+  ChooseTarget(folder.Path());
+  FolderBrowser::SetNextAnswer(std::nullopt);
+  Find<QAbstractButton>(m_dialog.get(), 1002)->click();
+  EXPECT_EQ(Text(1009), folder.Path());
+  EXPECT_EQ(Text(1018), U("2 MByte Testdaten vorhanden."));
+  EXPECT_EQ(g_testJob.m_targetDir.value_or(""), folder.Path().toStdString());
+}
+
+TEST_F(MainDialog, LanguageSwitchRelabelsBothWaysWithoutTarget) {
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+  EXPECT_EQ(g_language, 1);
+  const std::vector<std::pair<int, QString>> russian = {
+      {1002, U("Выбрать цель")},     {1019, U("Обновить")},
+      {1006, U("Запись + проверка")}, {1007, U("Проверка")},
+      {1024, U("Цель")},             {1025, U("Объём данных")},
+      {1000, U("Весь доступный объём")}, {1001, U("Только")},
+      {1008, U("Бесконечная проверка")}, {1009, U("(ничего не выбрано)")},
+      {1018, U("")},                 {1020, U("MByte")},
+      {1022, U("Deutsch")},          {1023, U("Русский")},
+  };
+  for (const auto& [number, text] : russian) EXPECT_EQ(Text(number), text) << number;
+  EXPECT_TRUE(Checked(1023));
+  EXPECT_FALSE(Checked(1022));
+  EXPECT_EQ(m_dialog->windowTitle(), U("Zandrel"));
+
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  EXPECT_EQ(g_language, 0);
+  const std::vector<std::pair<int, QString>> german = {
+      {1002, U("Ziel wählen")},        {1019, U("Aktualisieren")},
+      {1006, U("Schreiben + Prüfen")},  {1007, U("Prüfen")},
+      {1024, U("Ziel")},               {1025, U("Datenmenge")},
+      {1000, U("gesamter freier Platz")}, {1001, U("nur")},
+      {1008, U("Prüfen als Dauertest")}, {1009, U("(keines gewählt)")},
+  };
+  for (const auto& [number, text] : german) EXPECT_EQ(Text(number), text) << number;
+  // The switch changes no enabled state.
+  for (const int number : {1019, 1000, 1001, 1004, 1020, 1006, 1007}) EXPECT_FALSE(Enabled(number)) << number;
+}
+
+TEST_F(MainDialog, LanguageSwitchWithTargetShowsTheSameFiguresInTheNewLanguage) {
+  TempFolder folder;
+  folder.MakeFile(U("1.zdl"), 2 * kMB);
+  ChooseTarget(folder.Path());
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+  EXPECT_EQ(Text(1018), U("Записанные тестовые данные: 2 МБайт."));
+  EXPECT_TRUE(QRegularExpression(U("^Весь доступный объём \\(\\d+ MByte\\)$")).match(Text(1000)).hasMatch())
+      << Text(1000).toStdString();
+  EXPECT_EQ(Text(1009), folder.Path());
+  EXPECT_TRUE(Enabled(1007));
+  EXPECT_FALSE(Enabled(1006));
+
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  EXPECT_EQ(Text(1018), U("2 MByte Testdaten vorhanden."));
+  EXPECT_TRUE(QRegularExpression(U("^gesamter freier Platz \\(\\d+ MByte\\)$")).match(Text(1000)).hasMatch());
+}
+
+TEST_F(MainDialog, AboutEntryOfTheContextMenuOpensTheAboutBox) {
+  QString aboutTitle;
+  QString entry;
+  QTimer::singleShot(0, [&] {
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->actions().isEmpty()) return;
+    entry = menu->actions().last()->text();
+    QTimer::singleShot(0, [&] {
+      (void)QTest::qWaitFor([] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+      if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+        aboutTitle = about->windowTitle();
+        about->findChild<QAbstractButton*>(U("1"))->click();
+      }
+    });
+    menu->actions().last()->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_dialog->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(m_dialog.get(), &event);
+
+  EXPECT_EQ(entry, U("&About Zandrel..."));
+  EXPECT_EQ(aboutTitle, U("Info über Zandrel"));
+  EXPECT_TRUE(m_dialog->isVisible());
+  EXPECT_EQ(Text(1009), U("(keines gewählt)"));
+}
+
+TEST_F(MainDialog, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
+  for (const int points : {8, 16}) {
+    SCOPED_TRACE(points);
+    QFont font = m_dialog->font();
+    font.setPointSize(points);
+    m_dialog->setFont(font);
+    const QSize base = DialogBaseUnits(font);
+    const auto x = [&](int dlu) { return (dlu * base.width() + 2) / 4; };
+    const auto y = [&](int dlu) { return (dlu * base.height() + 4) / 8; };
+    EXPECT_EQ(m_dialog->size(), QSize(x(278), y(143)));
+    EXPECT_EQ(Find<QWidget>(m_dialog.get(), 1006)->geometry(), QRect(x(6), y(121), x(81), y(14)));
+    EXPECT_EQ(Find<QWidget>(m_dialog.get(), 1008)->geometry(), QRect(x(178), y(124), x(93), y(9)));
+    // The template's widest caption fits its button at every size.
+    auto* write = Find<QPushButton>(m_dialog.get(), 1006);
+    EXPECT_LE(write->fontMetrics().horizontalAdvance(write->text()), write->width());
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::test

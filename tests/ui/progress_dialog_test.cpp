@@ -1,0 +1,195 @@
+// Whole runs through the dialogs into temporary folders: the final report
+// and OK, a stop by Cancel, Escape or the close box, a run that finds
+// defects, copying the result box, the direct-I/O note.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include <vector>
+
+#include "engine/global_job.h"
+#include "report/report.h"
+#include "ui/message_box.h"
+#include "ui_test_support.h"
+
+namespace zandrel::test {
+namespace {
+
+using ProgressDialog = MainDialogFixture;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+QString ForBox(const std::string& text) { return QString::fromStdString(text).replace(U("\r\n"), U("\n")); }
+
+// The result box without the direct-I/O note, which depends on the folder's
+// file system.
+QString ReportOf(CProgressDialog& progress) {
+  QString text = progress.ResultText();
+  const QString note = ForBox(CProgressDialog::DirectIoNote());
+  if (text.startsWith(note)) text.remove(0, note.size());
+  return text;
+}
+
+bool TextOnLightRed(CProgressDialog& progress) {
+  QTextCursor cursor(Find<QPlainTextEdit>(&progress, 1011)->document());
+  cursor.setPosition(1);
+  const QBrush background = cursor.charFormat().background();
+  return background.style() != Qt::NoBrush && background.color() == QColor(kErrorTextBackground);
+}
+
+QString Figure(CProgressDialog& progress, int number) { return Find<QLabel>(&progress, number)->text(); }
+
+void TypeAmount(CZandrelDlg& dialog, const QString& amount) {
+  QTest::keyClicks(Find<QLineEdit>(&dialog, 1004), amount);
+}
+
+TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  TypeAmount(*m_dialog, U("3"));
+  bool checked = false;
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+    EXPECT_EQ(progress.windowTitle(), U("Zandrel | Fortschritt"));
+    EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Abbrechen"));
+    ASSERT_TRUE(WaitForJobDone(progress));
+    EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("OK"));
+    EXPECT_EQ(Figure(progress, 1012), U("3 MByte"));
+    EXPECT_EQ(Figure(progress, 1015), U("3 MByte"));
+    EXPECT_FALSE(Figure(progress, 1014).isEmpty());
+    EXPECT_FALSE(Figure(progress, 1017).isEmpty());
+    EXPECT_EQ(Find<QProgressBar>(&progress, 1010)->value(), 100);
+    EXPECT_FALSE(progress.BarInErrorState());
+    EXPECT_FALSE(progress.ErrorShown());
+    EXPECT_FALSE(TextOnLightRed(progress));
+
+    const QString report = ReportOf(progress);
+    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    EXPECT_TRUE(notice.startsWith(U("Achtung: Nur 3 von "))) << notice.toStdString();
+    EXPECT_TRUE(report.startsWith(notice + U("Fertig, kein Fehler aufgetreten.\nSie können die Testdateien *.zdl jetzt "
+                                    "löschen oder nach Belieben\nnochmals überprüfen.\nSchreibrate: ")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(U("\nZandrel v1.4\n"))) << report.toStdString();
+    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+
+    // Copy puts the whole text of the box on the clipboard.
+    QApplication::clipboard()->clear();
+    Find<QAbstractButton>(&progress, 1028)->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), progress.ResultText());
+
+    Find<QAbstractButton>(&progress, 2)->click();
+    EXPECT_FALSE(progress.isVisible());
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+
+  const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);  // the capacity warning: 3 MByte is not the whole volume
+  EXPECT_EQ(shown[0].icon, MessageBox::Icon::kWarning);
+  EXPECT_TRUE(shown[0].text.startsWith(U("Achtung: Es werden nur 3 MByte getestet, der Datenträger hat aber eine "
+                                         "Gesamtkapazität von ")));
+  EXPECT_TRUE(QFile::exists(folder.Path() + U("/1.zdl")));
+  EXPECT_EQ(QFile(folder.Path() + U("/1.zdl")).size(), 3 << 20);
+  EXPECT_EQ(Text(1018), U("3 MByte Testdaten vorhanden."));
+  EXPECT_TRUE(Enabled(1007));
+  EXPECT_FALSE(Enabled(1006));
+}
+
+// Endless verification runs until it is stopped; each way of cancelling only
+// asks the worker to stop, and the dialog closes without a report.
+TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
+  enum class Way { kButton, kEscape, kCloseBox };
+  for (const Way way : {Way::kButton, Way::kEscape, Way::kCloseBox}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    TempFolder folder;
+    ChooseTarget(folder.Path());
+    TypeAmount(*m_dialog, U("1"));
+    Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
+    QString textAtClose;
+    bool closedByItself = false;
+    ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+      QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
+      // Wait until the endless verification is under way.
+      ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+      switch (way) {
+        case Way::kButton: Find<QAbstractButton>(&progress, 2)->click(); break;
+        case Way::kEscape: QTest::keyClick(&progress, Qt::Key_Escape); break;
+        case Way::kCloseBox: progress.close(); break;
+      }
+      // Only a request: the dialog is still open and unchanged.
+      EXPECT_TRUE(g_testJob.m_progress.m_abort);
+      EXPECT_TRUE(progress.isVisible());
+      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Abbrechen"));
+      closedByItself = QTest::qWaitFor([&] { return !progress.isVisible(); }, 10000);
+    });
+    EXPECT_TRUE(closedByItself);
+    EXPECT_FALSE(textAtClose.contains(U("Fertig"))) << textAtClose.toStdString();
+    EXPECT_FALSE(textAtClose.contains(U("Zandrel v1.4"))) << textAtClose.toStdString();
+    EXPECT_EQ(Text(1018), U("1 MByte Testdaten vorhanden."));
+    Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(false);
+    Find<QLineEdit>(m_dialog.get(), 1004)->clear();
+  }
+}
+
+// Damages written test data, then verifies it: the defect report on light
+// red, the bar in its error state, OK.
+TEST_F(ProgressDialog, VerifyOfDamagedDataShowsTheDefectReportInRed) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  TypeAmount(*m_dialog, U("2"));
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+    ASSERT_TRUE(WaitForJobDone(progress));
+    Find<QAbstractButton>(&progress, 2)->click();
+  });
+  {
+    QFile file(folder.Path() + U("/1.zdl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((1 << 20) + 512 * 7));
+    ASSERT_EQ(file.write(QByteArray(512, '\x5a')), 512);
+  }
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();  // the report follows the language
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1007), [&](CProgressDialog& progress) {
+    EXPECT_EQ(progress.windowTitle(), U("Zandrel | Прогресс"));
+    ASSERT_TRUE(WaitForJobDone(progress));
+    EXPECT_TRUE(progress.ErrorShown());
+    EXPECT_TRUE(TextOnLightRed(progress));
+    EXPECT_TRUE(progress.BarInErrorState());
+    EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("OK"));
+    EXPECT_TRUE(Figure(progress, 1012).isEmpty());  // verify only: no write figures
+    const QString report = ReportOf(progress);
+    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    EXPECT_TRUE(report.startsWith(notice + U("The media is likely to be defective.\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(U("(1 sector)"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(U("Zandrel version 1.3\nСкорость чтения: "))) << report.toStdString();
+    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+    Find<QAbstractButton>(&progress, 2)->click();
+  });
+  EXPECT_EQ(Text(1018), U("Записанные тестовые данные: 2 МБайт."));
+}
+
+// The engine raises m_withoutDirectIo when the file system refused direct
+// I/O; the next tick shows the note above the result text.
+TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  TypeAmount(*m_dialog, U("1"));
+  Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+    g_testJob.m_withoutDirectIo = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return progress.ResultText().startsWith(U("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\n")); },
+        3000))
+        << progress.ResultText().toStdString();
+  });
+}
+
+}  // namespace
+}  // namespace zandrel::test

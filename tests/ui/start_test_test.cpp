@@ -1,0 +1,138 @@
+// The start buttons' refusals, each through the real dialog and its message
+// box seam: what the box says and what the dialog shows afterwards.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "engine/global_job.h"
+#include "engine/lang.h"
+#include "ui/message_box.h"
+#include "ui_test_support.h"
+
+namespace zandrel::test {
+namespace {
+
+using StartTest = MainDialogFixture;
+
+constexpr int64_t kMB = 1 << 20;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
+  struct Case {
+    const char* name;
+    int language;
+    // Prepares the target after it was chosen (when the buttons were set).
+    std::function<void(CZandrelDlg&, const TempFolder&)> prepare;
+    int button;
+    QString message;
+    QString statusAfter;
+  };
+  const auto typeAmount = [](const char* amount) {
+    return [amount](CZandrelDlg& dialog, const TempFolder&) {
+      QLineEdit* field = Find<QLineEdit>(&dialog, 1004);
+      field->clear();
+      QTest::keyClicks(field, QString::fromLatin1(amount));
+    };
+  };
+  const std::vector<Case> cases = {
+      {"files appeared since the status",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("1.zdl"), kMB); },
+       1006,
+       U("Schreiben nicht möglich, weil Dateien existieren."),
+       U("1 MByte Testdaten vorhanden.")},
+      {"wrong length since the status",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("1.zdl"), kMB + 4096); },
+       1007,
+       U("Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."),
+       U("Dateien *.zdl bitte löschen.")},
+      {"amount 0", 0, typeAmount("0"), 1006, U("Datenmenge darf nicht 0 sein!"), U("Keine Testdaten vorhanden.")},
+      {"amount 0, second language",
+       1,
+       typeAmount("0"),
+       1006,
+       U("Объём данных не должен равняться нулю! Алло, гений!"),
+       U("Нет записанных данных для тестирования.")},
+      {"no amount typed",
+       0,
+       [](CZandrelDlg& dialog, const TempFolder&) { Find<QAbstractButton>(&dialog, 1001)->click(); },
+       1006,
+       U("Datenmenge darf nicht 0 sein!"),
+       U("Keine Testdaten vorhanden.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    // The wrong-length case needs verify enabled first: a good set.
+    if (c.button == 1007) folder.MakeFile(U("1.zdl"), kMB);
+    if (c.language == 1) Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+    ChooseTarget(folder.Path());
+    c.prepare(*m_dialog, folder);
+    MessageBox::TakeShown();
+
+    Find<QAbstractButton>(m_dialog.get(), c.button)->click();
+    const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].icon, MessageBox::Icon::kError);
+    EXPECT_EQ(shown[0].title, QCoreApplication::applicationName());
+    EXPECT_EQ(Text(1018), c.statusAfter);
+    Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  }
+}
+
+TEST_F(StartTest, TypingSelectsOnlyNMByte) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  ASSERT_TRUE(Checked(1000));
+  QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), U("12"));
+  EXPECT_FALSE(Checked(1000));
+  EXPECT_TRUE(Checked(1001));
+  // The field takes digits only.
+  QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), U("a-3"));
+  EXPECT_EQ(Text(1004), U("123"));
+}
+
+// Write and verify is the default button: Enter in the amount field starts it.
+TEST_F(StartTest, EnterInTheAmountFieldPressesWriteAndVerify) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  QLineEdit* field = Find<QLineEdit>(m_dialog.get(), 1004);
+  field->setFocus();
+  QTest::keyClicks(field, U("0"));
+  QTest::keyClick(field, Qt::Key_Return);
+  const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, U("Datenmenge darf nicht 0 sein!"));
+}
+
+TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheField) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  const uint64_t freeBefore = g_testJob.GetFreeMB();
+  QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), QString::number(freeBefore + 1000000));
+
+  Find<QAbstractButton>(m_dialog.get(), 1006)->click();
+  const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, U("Nicht genügend Speicherplatz für die angeforderte Datenmenge!"));
+  EXPECT_EQ(shown[0].icon, MessageBox::Icon::kError);
+
+  // Other programs share /tmp, so the free space may move a little between
+  // the two queries.
+  bool isNumber = false;
+  const uint64_t written = Text(1004).toULongLong(&isNumber);
+  ASSERT_TRUE(isNumber) << Text(1004).toStdString();
+  const uint64_t freeAfter = g_testJob.GetFreeMB();
+  EXPECT_LE(written > freeAfter ? written - freeAfter : freeAfter - written, 256u);
+  EXPECT_TRUE(Checked(1001));
+  EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
+}
+
+}  // namespace
+}  // namespace zandrel::test

@@ -1,0 +1,50 @@
+#include "ui/about_dlg.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/app_icon.h"
+
+namespace zandrel {
+
+namespace {
+
+QLabel* MakeText(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_layout(this, QSize(260, 95)) {
+  setWindowTitle(QString::fromUtf8("Info über Zandrel"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+
+  auto* icon = m_layout.Add(new QLabel(this), {14, 14, 20, 20});
+  icon->setObjectName(QStringLiteral("aboutIcon"));
+  icon->setPixmap(AppIcon().pixmap(32, 32));
+  icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_layout.Add(MakeText(this, "aboutName", QStringLiteral("Zandrel, Version 1.4, by the Zandrel project")),
+               {44, 14, 209, 8});
+  m_layout.Add(MakeText(this, "aboutCopyright", QString::fromUtf8("Copyright © 2026 the Zandrel project")),
+               {44, 27, 178, 8});
+  m_layout.Add(MakeText(this, "aboutCredit", QStringLiteral("Built with Qt")), {44, 40, 135, 8});
+  auto* ok = m_layout.Add(new QPushButton(QStringLiteral("OK"), this), {203, 74, 50, 14});
+  ok->setObjectName(QStringLiteral("1"));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) m_layout.Apply();
+  QDialog::changeEvent(event);
+}
+
+}  // namespace zandrel

@@ -1,0 +1,223 @@
+#include "ui/progress_dialog.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include "engine/global_job.h"
+#include "engine/lang.h"
+#include "report/report.h"
+#include "ui/job_done_relay.h"
+
+namespace zandrel {
+
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+// The Windows-style line breaks of the report texts become the box's own.
+QString ForBox(const std::string& text) {
+  QString shown = FromUtf8(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return shown;
+}
+
+QLabel* MakeFigure(QWidget* parent, const char* number, const char* placeholder) {
+  auto* label = new QLabel(QString::fromUtf8(placeholder), parent);
+  label->setObjectName(QString::fromLatin1(number));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+}  // namespace
+
+CProgressDialog::CProgressDialog(QWidget* parent) : QDialog(parent), m_layout(this, QSize(258, 180)) {
+  setWindowTitle(QStringLiteral("Zandrel | Fortschritt"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  // Template order, which is also the tab order.
+  m_cancelButton = m_layout.Add(new QPushButton(QStringLiteral("Abbrechen"), this), {201, 159, 50, 14});
+  m_cancelButton->setObjectName(QStringLiteral("2"));
+  m_progressBar = m_layout.Add(new QProgressBar(this), {7, 137, 244, 14});
+  m_progressBar->setObjectName(QStringLiteral("1010"));
+  m_progressBar->setTextVisible(false);
+  m_progressBar->setFocusPolicy(Qt::NoFocus);
+  m_resultBox = m_layout.Add(new QPlainTextEdit(this), {7, 54, 244, 78});
+  m_resultBox->setObjectName(QStringLiteral("1011"));
+  m_resultBox->setReadOnly(true);
+  m_resultBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_resultBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m_writeAmount = m_layout.Add(MakeFigure(this, "1012", "12345 MByte"), {12, 19, 103, 8});
+  m_writeTime = m_layout.Add(MakeFigure(this, "1013", "Zeit: 1:02:34"), {12, 29, 102, 8});
+  m_writeRate = m_layout.Add(MakeFigure(this, "1014", "Datenrate: 22 MByte/s"), {12, 39, 102, 8});
+  m_writeGroup = m_layout.Add(new QGroupBox(QStringLiteral("Schreiben"), this), {7, 7, 119, 45});
+  m_writeGroup->setObjectName(QStringLiteral("1026"));
+  m_verifyGroup = m_layout.Add(new QGroupBox(QString::fromUtf8("Prüfen"), this), {131, 7, 119, 45});
+  m_verifyGroup->setObjectName(QStringLiteral("1027"));
+  m_verifyAmount = m_layout.Add(MakeFigure(this, "1015", "12345 MByte"), {137, 18, 104, 8});
+  m_verifyTime = m_layout.Add(MakeFigure(this, "1016", "Zeit: 1:02:34"), {137, 28, 103, 8});
+  m_verifyRate = m_layout.Add(MakeFigure(this, "1017", "Datenrate: 33 MByte/s"), {137, 38, 104, 8});
+  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 103, 14});
+  m_copyButton->setObjectName(QStringLiteral("1028"));
+  // Group boxes only frame the figures; they must not cover them.
+  m_writeGroup->lower();
+  m_verifyGroup->lower();
+
+  m_timer.setInterval(1000);
+  connect(&m_timer, &QTimer::timeout, this, &CProgressDialog::OnTimer);
+  connect(m_cancelButton, &QPushButton::clicked, this, &CProgressDialog::reject);
+  connect(m_copyButton, &QPushButton::clicked, this, &CProgressDialog::OnCopyToClipboard);
+}
+
+CProgressDialog::~CProgressDialog() { JobDoneRelay::Instance().Detach(this); }
+
+void CProgressDialog::showEvent(QShowEvent* event) {
+  if (!m_initialised) {
+    m_initialised = true;
+    OnInitDialog();
+  }
+  QDialog::showEvent(event);
+}
+
+void CProgressDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) m_layout.Apply();
+  QDialog::changeEvent(event);
+}
+
+bool CProgressDialog::event(QEvent* event) {
+  if (event->type() == JobDoneEvent::kType) {
+    OnJobDone();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+std::string CProgressDialog::DirectIoNote() {
+  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
+                  "Примечание: цель читается без Direct I/O.\r\n");
+}
+
+void CProgressDialog::OnInitDialog() {
+  for (QLabel* figure : {m_writeAmount, m_writeTime, m_writeRate, m_verifyAmount, m_verifyTime, m_verifyRate}) {
+    figure->clear();
+  }
+  setWindowTitle(FromUtf8(LangText("Zandrel | Fortschritt", "Zandrel | Прогресс")));
+  m_cancelButton->setText(FromUtf8(LangText("Abbrechen", "Прервать")));
+  m_copyButton->setText(FromUtf8(LangText("In Zwischenablage kopieren", "Копировать в буфер обмена")));
+  m_writeGroup->setTitle(FromUtf8(LangText("Schreiben", "Запись")));
+  m_verifyGroup->setTitle(FromUtf8(LangText("Prüfen", "Проверка")));
+
+  m_progressBar->setRange(0, 100);
+  SetBarError(false);
+  m_timer.start();
+
+  g_testJob.PrepareRun();
+  JobDoneRelay::Instance().Attach(this);
+  BeginWorkerThread(g_testJob, JobDoneRelay::Instance());
+
+  if (const std::optional<std::string> notice = g_testJob.NoticeText()) SetResultText(*notice);
+  m_cancelButton->setFocus();
+}
+
+void CProgressDialog::OnTimer() { UpdateProgress(std::nullopt); }
+
+void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureText) {
+  const TestProgress snapshot = g_testJob.Snapshot();
+  const ProgressView view =
+      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), g_testJob.NoticeText(), QueryTicks());
+  if (view.write) {
+    m_writeAmount->setText(FromUtf8(view.write->amount));
+    m_writeTime->setText(FromUtf8(view.write->time));
+    m_writeRate->setText(FromUtf8(view.write->rate));
+  }
+  if (view.verify) {
+    m_verifyAmount->setText(FromUtf8(view.verify->amount));
+    m_verifyTime->setText(FromUtf8(view.verify->time));
+    m_verifyRate->setText(FromUtf8(view.verify->rate));
+  }
+  if (view.errorShown) m_errorShown = true;
+  if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
+  if (view.resultText) {
+    SetResultText(*view.resultText);
+  } else {
+    RefreshResultBox();
+  }
+  m_progressBar->setValue(view.position);
+}
+
+void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(g_testJob.Snapshot())); }
+
+void CProgressDialog::AppendResultText(const std::string& text) { SetResultText(m_resultText + text); }
+
+QString CProgressDialog::ResultText() const { return m_resultBox->toPlainText(); }
+
+void CProgressDialog::SetResultText(const std::string& text) {
+  m_resultText = text;
+  RefreshResultBox();
+}
+
+void CProgressDialog::RefreshResultBox() {
+  const QString shown = ForBox((m_directIoNote ? DirectIoNote() : std::string()) + m_resultText);
+  if (shown != m_resultBox->toPlainText()) m_resultBox->setPlainText(shown);
+  // The colour sits behind the characters, as the text background of the
+  // box; the rest of the box keeps its normal base colour.
+  QTextCursor all(m_resultBox->document());
+  all.select(QTextCursor::Document);
+  QTextCharFormat format;
+  if (m_errorShown) {
+    format.setBackground(QColor(kErrorTextBackground));
+  } else {
+    format.clearBackground();
+  }
+  all.mergeCharFormat(format);
+}
+
+void CProgressDialog::SetBarError(bool error) {
+  m_barError = error;
+  // A style sheet, because not every widget style draws the palette's
+  // colours on the bar.
+  m_progressBar->setStyleSheet(error ? QStringLiteral("QProgressBar { border: 1px solid #8a8a8a; background: #f0f0f0; }"
+                                                      "QProgressBar::chunk { background-color: #d03030; }")
+                                     : QString());
+}
+
+void CProgressDialog::OnJobDone() {
+  m_jobDone = true;
+  const TestProgress snapshot = g_testJob.Snapshot();
+  if (snapshot.m_abort) {
+    m_timer.stop();
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
+  m_timer.stop();
+  SetResultText(BuildSuccessText(snapshot, g_testJob.NoticeText()));
+  UpdateProgress(g_testJob.m_errorText);
+  AppendFinalRates();
+  m_cancelButton->setText(QStringLiteral("OK"));
+  if (snapshot.m_errorFound || g_testJob.m_errorText) SetBarError(true);
+}
+
+void CProgressDialog::reject() { OnCancel(); }
+
+void CProgressDialog::OnCancel() {
+  if (m_jobDone) QDialog::done(QDialog::Rejected);
+  g_testJob.m_progress.m_abort = true;
+}
+
+void CProgressDialog::OnCopyToClipboard() {
+  m_resultBox->selectAll();
+  m_resultBox->ensureCursorVisible();
+  m_resultBox->copy();
+}
+
+}  // namespace zandrel

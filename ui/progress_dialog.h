@@ -1,0 +1,102 @@
+// The modal dialog that runs one test job: it prepares the job, starts the
+// worker and a one-second timer, shows the live figures, the progress bar and
+// the result box, and turns into the result window when the worker's end
+// message arrives. Cancel (button, Escape, close box) only asks a running
+// test to stop; the dialog closes once the worker has ended. The texts come
+// from the report library.
+//
+// Controls carry their template number as object name: "2" Cancel/OK,
+// "1010" bar, "1011" result box, "1012".."1017" figures, "1026"/"1027" group
+// boxes, "1028" copy button.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+
+#include "ui/dialog_layout.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zandrel {
+
+// Background of the result box's text from the first defect report or
+// failure message on.
+inline constexpr QRgb kErrorTextBackground = qRgb(255, 205, 205);
+
+class CProgressDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CProgressDialog(QWidget* parent);
+  ~CProgressDialog() override;
+
+  // Refreshes figures, result box and bar from one snapshot; `failureText`
+  // is null during the run and the job's error text at the end.
+  void UpdateProgress(const std::optional<std::string>& failureText);
+  // Appends the rate lines and the version line.
+  void AppendFinalRates();
+  void AppendResultText(const std::string& text);
+
+  // The whole text of the result box, as shown.
+  QString ResultText() const;
+  bool ErrorShown() const { return m_errorShown; }
+  bool JobDone() const { return m_jobDone; }
+  // The bar shows its error state (a red bar).
+  bool BarInErrorState() const { return m_barError; }
+
+  // Cancel button, Escape and close box.
+  void reject() override;
+  // Enter never ends the dialog; it only presses the focused button.
+  void accept() override {}
+
+  // The direct-I/O note of the result box, in the current language.
+  static std::string DirectIoNote();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void OnTimer();
+  void OnJobDone();
+  void OnCancel();
+  void OnCopyToClipboard();
+  void SetResultText(const std::string& text);
+  void RefreshResultBox();
+  void SetBarError(bool error);
+
+  QLabel* m_writeAmount = nullptr;   // 1012
+  QLabel* m_writeTime = nullptr;     // 1013
+  QLabel* m_writeRate = nullptr;     // 1014
+  QLabel* m_verifyAmount = nullptr;  // 1015
+  QLabel* m_verifyTime = nullptr;    // 1016
+  QLabel* m_verifyRate = nullptr;    // 1017
+  QPlainTextEdit* m_resultBox = nullptr;  // 1011
+  QPushButton* m_cancelButton = nullptr;  // 2
+  QProgressBar* m_progressBar = nullptr;  // 1010
+  QTimer m_timer;
+  bool m_errorShown = false;
+  bool m_jobDone = false;
+  QGroupBox* m_writeGroup = nullptr;   // 1026
+  QGroupBox* m_verifyGroup = nullptr;  // 1027
+  QPushButton* m_copyButton = nullptr; // 1028
+
+  DialogLayout m_layout;
+  bool m_initialised = false;
+  bool m_barError = false;
+  // The result box's text as the report library made it ("\r\n" breaks).
+  std::string m_resultText;
+  // The job fell back from direct I/O during this run.
+  bool m_directIoNote = false;
+};
+
+}  // namespace zandrel

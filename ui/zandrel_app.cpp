@@ -1,0 +1,24 @@
+#include "ui/zandrel_app.h"
+
+#include "ui/app_icon.h"
+#include "ui/zandrel_dlg.h"
+
+namespace zandrel {
+
+CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // The application name (the title of every message box) stays the
+  // executable's name. The desktop file name lets Wayland compositors find
+  // the icon.
+  setDesktopFileName(QStringLiteral("org.zandrel.Zandrel"));
+  setWindowIcon(AppIcon());
+}
+
+CZandrelApp::~CZandrelApp() = default;
+
+int CZandrelApp::InitInstance() {
+  CZandrelDlg dialog;
+  dialog.exec();
+  return 0;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,21 @@
+// The application object: runs the main dialog modally; the program ends
+// when it closes. Nothing is read from or stored to any setting.
+#pragma once
+
+#include <QApplication>
+
+namespace zandrel {
+
+class CZandrelApp : public QApplication {
+  Q_OBJECT
+
+ public:
+  CZandrelApp(int& argc, char** argv);
+  ~CZandrelApp() override;
+
+  // Shows the main dialog and returns the program's exit code when it has
+  // been closed.
+  int InitInstance();
+};
+
+}  // namespace zandrel

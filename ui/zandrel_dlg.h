@@ -1,0 +1,85 @@
+// The main dialog: language buttons, target folder and its status, amount,
+// endless-verify switch and the two start buttons. The target, amount and
+// mode live in g_testJob, the language in g_language; the dialog keeps only
+// its controls.
+//
+// Controls carry their template number as object name: "1000" all free
+// space, "1001" only N MByte, "1002" target button, "1004" amount field,
+// "1006" write and verify, "1007" verify, "1008" endless verify, "1009"
+// target label, "1018" status line, "1019" Refresh, "1020" unit label,
+// "1022" German, "1023" second language, "1024"/"1025" group boxes.
+//
+// Linux desktops give a dialog no system menu to extend, so the About entry
+// sits in the dialog's context menu; it runs the same command.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+#include <cstdint>
+
+#include "ui/dialog_layout.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zandrel {
+
+class CZandrelDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The system-menu command of the About entry.
+  static constexpr int kAboutCommand = 16;
+
+  explicit CZandrelDlg(QWidget* parent = nullptr);
+  ~CZandrelDlg() override;
+
+  // 0 German, 1 the second language: stores it, relabels the dialog and
+  // refreshes the status.
+  void SetLanguage(int32_t language);
+  // Re-reads the target and sets texts and enabled states to match it.
+  void UpdateStatus();
+  // Checks target and amount, fills the job and runs the progress dialog.
+  void StartTest(bool write);
+  // Runs a system-menu command; only the About entry is ours.
+  void OnSysCommand(int command);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void OnChooseTarget();
+  void OnAmountChanged();
+  void SetStartControlsEnabled(bool write, bool verify);
+
+  QIcon m_icon;
+  QRadioButton* m_allSpaceRadio = nullptr;  // 1000
+  QLabel* m_targetLabel = nullptr;          // 1009
+  QRadioButton* m_onlyRadio = nullptr;      // 1001
+  QLineEdit* m_amountEdit = nullptr;        // 1004
+  QCheckBox* m_endlessCheck = nullptr;      // 1008
+  QLabel* m_statusLine = nullptr;           // 1018
+  QPushButton* m_writeButton = nullptr;     // 1006
+  QPushButton* m_verifyButton = nullptr;    // 1007
+  QPushButton* m_refreshButton = nullptr;   // 1019
+  QLabel* m_unitLabel = nullptr;            // 1020
+  QRadioButton* m_germanRadio = nullptr;    // 1022
+  QGroupBox* m_targetGroup = nullptr;       // 1024
+  QGroupBox* m_amountGroup = nullptr;       // 1025
+  QPushButton* m_targetButton = nullptr;    // 1002
+  QRadioButton* m_secondRadio = nullptr;    // 1023
+
+  DialogLayout m_layout;
+  bool m_initialised = false;
+};
+
+}  // namespace zandrel
