@@ -65,7 +65,11 @@ CliResult CliProcess::Wait() {
   while (::waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) {
   }
   m_pid = -1;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  if (WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    result.killedBy = WTERMSIG(raw);
+  }
   result.out = ReadWholeFile(m_outPath);
   result.err = ReadWholeFile(m_errPath);
   return result;

@@ -12,7 +12,8 @@
 namespace zandrel::cli::test {
 
 struct CliResult {
-  int status = -1;  // exit status; 128 + n after signal n
+  int status = -1;      // exit status; -1 when a signal ended the process
+  int killedBy = 0;     // the signal that ended the process, or 0
   std::string out;
   std::string err;
 };

@@ -55,7 +55,10 @@ TEST(CliStop, SignalDuringWriteKeepsTheWrittenUnitsAndEndsWithoutReport) {
     ASSERT_EQ(::kill(process.pid(), c.signal), 0);
     const CliResult result = process.Wait();
 
+    // Ended by itself after the stop, not killed by the signal.
+    ASSERT_EQ(result.killedBy, 0);
     ASSERT_EQ(result.status, kExitStopped) << result.err;
+    EXPECT_EQ(result.err.find("Zandrel v1.4"), std::string::npos) << result.err;
     const uint64_t written = TestFileBytes(folder.target());
     EXPECT_EQ(written % MBYTE, 0u) << "a unit was cut";
     EXPECT_LT(written, amountMB * MBYTE) << "the write was not stopped";
