@@ -1,6 +1,10 @@
 #include "ui/dialog_layout.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QRadioButton>
+
+#include <algorithm>
 
 namespace zandrel {
 
@@ -32,7 +36,17 @@ QRect DialogLayout::ToPixels(DluRect rect) const {
           ScaleRounded(rect.w, base.width(), 4), ScaleRounded(rect.h, base.height(), 8)};
 }
 
-void DialogLayout::Place(QWidget* control, DluRect rect) { control->setGeometry(ToPixels(rect)); }
+void DialogLayout::Place(QWidget* control, DluRect rect) {
+  QRect pixels = ToPixels(rect);
+  // Check boxes and radio buttons draw a wider mark and gap than the
+  // template was made for; rather than cut their captions, they widen to
+  // the right as far as the dialog allows.
+  if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+    const int room = m_dialog->width() - pixels.x();
+    pixels.setWidth(std::max(pixels.width(), std::min(control->sizeHint().width(), room)));
+  }
+  control->setGeometry(pixels);
+}
 
 void DialogLayout::SizeDialog() {
   m_dialog->setFixedSize(ToPixels({0, 0, m_sizeDlu.width(), m_sizeDlu.height()}).size());

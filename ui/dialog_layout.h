@@ -2,7 +2,8 @@
 // dialog units, converted with the dialog font's metrics as the Windows
 // dialog manager does. A horizontal unit is a quarter of the font's average
 // character width, a vertical unit an eighth of its character height, so a
-// dialog keeps its proportions at every font size.
+// dialog keeps its proportions at every font size. Check boxes and radio
+// buttons whose caption does not fit widen to the right, within the dialog.
 #pragma once
 
 #include <QPointer>
@@ -40,7 +41,7 @@ class DialogLayout {
   }
 
   // Places every recorded control and the dialog again, from the dialog's
-  // current font; called when the font changes.
+  // current font; called when the font or a caption changes.
   void Apply();
 
   QRect ToPixels(DluRect rect) const;

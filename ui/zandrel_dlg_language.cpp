@@ -21,6 +21,7 @@ void CZandrelDlg::SetLanguage(int32_t language) {
   m_allSpaceRadio->setText(text("gesamter freier Platz", "Весь доступный объём"));
   m_onlyRadio->setText(text("nur", "Только"));
   m_endlessCheck->setText(text("Prüfen als Dauertest", "Бесконечная проверка"));
+  m_layout.Apply();
   UpdateStatus();
 }
 

@@ -217,10 +217,21 @@ TEST_F(MainDialog, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     const auto y = [&](int dlu) { return (dlu * base.height() + 4) / 8; };
     EXPECT_EQ(m_dialog->size(), QSize(x(278), y(143)));
     EXPECT_EQ(Find<QWidget>(m_dialog.get(), 1006)->geometry(), QRect(x(6), y(121), x(81), y(14)));
-    EXPECT_EQ(Find<QWidget>(m_dialog.get(), 1008)->geometry(), QRect(x(178), y(124), x(93), y(9)));
-    // The template's widest caption fits its button at every size.
+    EXPECT_EQ(Find<QWidget>(m_dialog.get(), 1019)->geometry(), QRect(x(195), y(48), x(67), y(14)));
     auto* write = Find<QPushButton>(m_dialog.get(), 1006);
     EXPECT_LE(write->fontMetrics().horizontalAdvance(write->text()), write->width());
+    // Check boxes and radio buttons keep their place and widen to show their
+    // captions in both languages, within the dialog.
+    for (const int language : {1023, 1022}) {
+      Find<QAbstractButton>(m_dialog.get(), language)->click();
+      for (const int number : {1000, 1001, 1008, 1022, 1023}) {
+        auto* button = Find<QAbstractButton>(m_dialog.get(), number);
+        EXPECT_EQ(button->pos(), QPoint(x(number == 1008 ? 178 : number == 1023 ? 56 : number == 1022 ? 7 : 16),
+                                        button->pos().y()));
+        EXPECT_TRUE(button->width() >= button->sizeHint().width() || button->geometry().right() == x(278) - 1)
+            << number << " " << button->text().toStdString();
+      }
+    }
   }
 }
 
