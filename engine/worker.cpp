@@ -11,12 +11,12 @@ namespace {
 
 constexpr const char* kVolumeGoneGerman =
     "Das Ziel '%s' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
-    "(wurde der Datenträger entfernt?).";
+    "(wurde der Datenträger entfernt?).\r\n";
 constexpr const char* kVolumeGoneSecond =
     "Цель '%s' больше не находится на диске, на котором начался тест "
-    "(диск был извлечён?).";
-constexpr const char* kUnexpectedGerman = "Unerwarteter Fehler: %s";
-constexpr const char* kUnexpectedSecond = "Непредвиденная ошибка: %s";
+    "(диск был извлечён?).\r\n";
+constexpr const char* kUnexpectedGerman = "Unerwarteter Fehler: %s\r\n";
+constexpr const char* kUnexpectedSecond = "Непредвиденная ошибка: %s\r\n";
 
 }  // namespace
 

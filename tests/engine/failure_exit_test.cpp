@@ -58,7 +58,7 @@ TEST(FailureExit, UnexpectedExceptionEndsTheRunLikeAFailure) {
   });
   EXPECT_EQ(stick.Run(4, true, true), 1);
   EXPECT_EQ(stick.done.Count(), 1);
-  EXPECT_EQ(stick.job.m_errorText, "Unerwarteter Fehler: out of paper");
+  EXPECT_EQ(stick.job.m_errorText, "Unerwarteter Fehler: out of paper\r\n");
   // Unwinding closed the file: it can be opened again.
   SystemError err;
   EXPECT_NE(stick.volume.OpenExisting("/stick/1.zdl", &err), nullptr);

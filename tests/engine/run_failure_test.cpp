@@ -127,7 +127,7 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          s.volume.SetVolumeQueryFails(true);
        },
        "Das Ziel '/stick' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
-       "(wurde der Datenträger entfernt?)."},
+       "(wurde der Datenträger entfernt?).\r\n"},
       {"the medium is gone before file 2 is written", 1, 4 * G, 1030, true,
        [](SimStick& s) {
          s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
@@ -135,7 +135,7 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          });
        },
        "Цель '/stick' больше не находится на диске, на котором начался тест "
-       "(диск был извлечён?)."},
+       "(диск был извлечён?).\r\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
