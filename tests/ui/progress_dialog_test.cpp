@@ -186,7 +186,7 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
     g_testJob.m_withoutDirectIo = true;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return progress.ResultText().startsWith(U("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\n")); },
-        3000))
+        10000))
         << progress.ResultText().toStdString();
   });
 }

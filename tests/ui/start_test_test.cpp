@@ -1,6 +1,7 @@
 // The start buttons' refusals, each through the real dialog and its message
 // box seam: what the box says and what the dialog shows afterwards.
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -51,6 +52,12 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
        1007,
        U("Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."),
        U("Dateien *.zdl bitte löschen.")},
+      {"target gone since the status",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { QDir(folder.Path()).removeRecursively(); },
+       1006,
+       U("Fehler beim Zugriff auf das Ziel."),
+       U("Fehler beim Zugriff auf das Ziel.")},
       {"amount 0", 0, typeAmount("0"), 1006, U("Datenmenge darf nicht 0 sein!"), U("Keine Testdaten vorhanden.")},
       {"amount 0, second language",
        1,
