@@ -17,6 +17,7 @@
 
 #include "engine/global_job.h"
 #include "report/report.h"
+#include "ui/job_done_relay.h"
 #include "ui/message_box.h"
 #include "ui_test_support.h"
 
@@ -189,6 +190,20 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
         10000))
         << progress.ResultText().toStdString();
   });
+}
+
+// The worker posts its end message through the relay; a dialog that is gone
+// before the message is delivered, or one that never started a run, is
+// never reached by it.
+TEST_F(ProgressDialog, EndMessageForAGoneDialogIsHarmless) {
+  auto gone = std::make_unique<CProgressDialog>(m_dialog.get());
+  JobDoneRelay::Instance().Attach(gone.get());
+  JobDoneRelay::Instance().PostJobDone();
+  gone.reset();
+  JobDoneRelay::Instance().PostJobDone();
+  auto next = std::make_unique<CProgressDialog>(m_dialog.get());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(next->JobDone());
 }
 
 }  // namespace
