@@ -78,11 +78,16 @@ fi
 # Seconds of a dd run from its last line, e.g. "..., 2.1 s, 2.0 GB/s".
 dd_seconds() { LC_ALL=C awk '/copied/ { for (i = 1; i <= NF; i++) if ($i == "s," || $i == "s") print $(i - 1) }' "$1" | tail -1; }
 
+# zandrel-cli's worker raises its own priority as far as the system allows;
+# dd gets the same, so that neither yields more to the rest of the machine.
+prio=()
+if nice -n -20 true 2>/dev/null; then prio=(nice -n -20); fi
+
 results="$scratch/results.txt"
 : >"$results"
 run_zandrel() {
   local round=$1
-  /usr/bin/time -v -o "$scratch/time.txt" "$cli" --json write "$work" --mb "$mb" >"$scratch/run.json" 2>"$scratch/run.err" ||
+  "${prio[@]}" /usr/bin/time -v -o "$scratch/time.txt" "$cli" --json write "$work" --mb "$mb" >"$scratch/run.json" 2>"$scratch/run.err" ||
     die "zandrel-cli failed in round $round (exit status $?): $(head -c 2000 "$scratch/run.err")"
   python3 - "$scratch/run.json" "$scratch/time.txt" "$round" >>"$results" <<'PY'
 import json, re, sys
@@ -96,9 +101,9 @@ PY
 }
 run_dd() {
   local round=$1 ws rs
-  dd if=/dev/zero of="$work/dd.bin" bs=1M count="$mb" oflag=direct 2>"$scratch/ddw.txt" ||
+  "${prio[@]}" dd if=/dev/zero of="$work/dd.bin" bs=1M count="$mb" oflag=direct 2>"$scratch/ddw.txt" ||
     die "dd write failed: $(cat "$scratch/ddw.txt")"
-  dd if="$work/dd.bin" of=/dev/null bs=1M iflag=direct 2>"$scratch/ddr.txt" ||
+  "${prio[@]}" dd if="$work/dd.bin" of=/dev/null bs=1M iflag=direct 2>"$scratch/ddr.txt" ||
     die "dd read failed: $(cat "$scratch/ddr.txt")"
   ws=$(dd_seconds "$scratch/ddw.txt")
   rs=$(dd_seconds "$scratch/ddr.txt")

@@ -5,8 +5,6 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "engine/kernels/pattern_constants.h"
 
 namespace zandrel::kernels {
@@ -30,26 +28,13 @@ __attribute__((target("avx2"))) void FillPatternAvx2(uint64_t* words, size_t sec
   SectorWordsAt(offset, first);
   __m256i v[VECTORS];
   for (size_t j = 0; j < VECTORS; ++j) v[j] = Load(first + 4 * j);
-  if (reinterpret_cast<uintptr_t>(words) % 32 != 0) {
-    for (size_t i = 0; i < sectors; ++i) {
-      uint64_t* sector = words + i * WORDS_PER_SECTOR;
-      for (size_t j = 0; j < VECTORS; ++j) {
-        Store(sector + 4 * j, v[j]);
-        v[j] = _mm256_add_epi64(v[j], Load(PATTERN_CONSTANTS.step + 4 * j));
-      }
-    }
-    return;
-  }
-  // The unit goes to the medium, not back to this core: streaming stores
-  // skip reading the old lines into the cache first.
   for (size_t i = 0; i < sectors; ++i) {
     uint64_t* sector = words + i * WORDS_PER_SECTOR;
     for (size_t j = 0; j < VECTORS; ++j) {
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(sector + 4 * j), v[j]);
+      Store(sector + 4 * j, v[j]);
       v[j] = _mm256_add_epi64(v[j], Load(PATTERN_CONSTANTS.step + 4 * j));
     }
   }
-  _mm_sfence();
 }
 
 __attribute__((target("avx2"))) size_t FindDamagedAvx2(const uint64_t* words, size_t sectors,

@@ -4,8 +4,6 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "engine/kernels/pattern_constants.h"
 
 namespace zandrel::kernels {
@@ -27,26 +25,13 @@ __attribute__((target("avx512f"))) void FillPatternAvx512(uint64_t* words, size_
     v[j] = _mm512_load_si512(first + 8 * j);
     step[j] = _mm512_load_si512(PATTERN_CONSTANTS.step + 8 * j);
   }
-  if (reinterpret_cast<uintptr_t>(words) % 64 != 0) {
-    for (size_t i = 0; i < sectors; ++i) {
-      uint64_t* sector = words + i * WORDS_PER_SECTOR;
-      for (size_t j = 0; j < VECTORS; ++j) {
-        _mm512_storeu_si512(sector + 8 * j, v[j]);
-        v[j] = _mm512_add_epi64(v[j], step[j]);
-      }
-    }
-    return;
-  }
-  // The unit goes to the medium, not back to this core: streaming stores
-  // skip reading the old lines into the cache first.
   for (size_t i = 0; i < sectors; ++i) {
     uint64_t* sector = words + i * WORDS_PER_SECTOR;
     for (size_t j = 0; j < VECTORS; ++j) {
-      _mm512_stream_si512(reinterpret_cast<__m512i*>(sector + 8 * j), v[j]);
+      _mm512_storeu_si512(sector + 8 * j, v[j]);
       v[j] = _mm512_add_epi64(v[j], step[j]);
     }
   }
-  _mm_sfence();
 }
 
 __attribute__((target("avx512f"))) size_t FindDamagedAvx512(const uint64_t* words,
