@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "engine/front/target_status.h"
 #include "engine/lang.h"
 #include "ui/zandrel_dlg.h"
 
@@ -18,7 +19,7 @@ void CZandrelDlg::SetLanguage(int32_t language) {
   m_verifyButton->setText(text("Prüfen", "Проверка"));
   m_targetGroup->setTitle(text("Ziel", "Цель"));
   m_amountGroup->setTitle(text("Datenmenge", "Объём данных"));
-  m_allSpaceRadio->setText(text("gesamter freier Platz", "Весь доступный объём"));
+  m_allSpaceRadio->setText(QString::fromUtf8(PlainFreeSpaceCaption()));
   m_onlyRadio->setText(text("nur", "Только"));
   m_endlessCheck->setText(text("Prüfen als Dauertest", "Бесконечная проверка"));
   m_layout.Apply();

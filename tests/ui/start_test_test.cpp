@@ -2,6 +2,7 @@
 // box seam: what the box says and what the dialog shows afterwards.
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -52,10 +53,28 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
        1007,
        U("Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."),
        U("Dateien *.zdl bitte löschen.")},
+      {"foreign file appeared since the status",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("2.zdl"), kMB); },
+       1006,
+       U("Schreiben nicht möglich, weil Dateien existieren."),
+       U("Dateien *.zdl bitte löschen.")},
+      {"test data removed since the status",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { QFile::remove(folder.Path() + U("/1.zdl")); },
+       1007,
+       U("Keine Testdaten vorhanden."),
+       U("Keine Testdaten vorhanden.")},
       {"target gone since the status",
        0,
        [](CZandrelDlg&, const TempFolder& folder) { QDir(folder.Path()).removeRecursively(); },
        1006,
+       U("Fehler beim Zugriff auf das Ziel."),
+       U("Fehler beim Zugriff auf das Ziel.")},
+      {"target gone since the status, verify",
+       0,
+       [](CZandrelDlg&, const TempFolder& folder) { QDir(folder.Path()).removeRecursively(); },
+       1007,
        U("Fehler beim Zugriff auf das Ziel."),
        U("Fehler beim Zugriff auf das Ziel.")},
       {"amount 0", 0, typeAmount("0"), 1006, U("Datenmenge darf nicht 0 sein!"), U("Keine Testdaten vorhanden.")},
