@@ -7,13 +7,19 @@
 #include <string>
 
 #include "engine/kernels/pattern_kernels.h"
+#include "engine/test_job.h"
 #include "engine/units.h"
+#include "platform/platform.h"
 #include "platform/system_services.h"
 
-namespace zandrel::kernels {
+namespace zandrel {
 namespace {
 
-constexpr size_t UNIT_SECTORS = MBYTE / SECTOR_SIZE;
+using kernels::KernelPath;
+using kernels::KernelsFor;
+using kernels::PatternKernels;
+
+constexpr size_t UNIT_SECTORS = MBYTE / SECTOR_BYTES;
 
 uint64_t* Words(PageBuffer& buffer) { return reinterpret_cast<uint64_t*>(buffer.get()); }
 
@@ -80,13 +86,49 @@ void CheckIntactUnit(benchmark::State& state, const PatternKernels* k) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
 }
 
+// The job's own operations, as the phases use them: FillPattern and
+// CheckBuffer (intact unit: kernel check plus one lock for the OK count).
+void JobFillPattern(benchmark::State& state, KernelPath path) {
+  kernels::SelectKernelPath(path);
+  CTestJob job(SystemPlatform());
+  uint64_t offset = 0;
+  for (auto _ : state) {
+    job.FillPattern(offset);
+    benchmark::DoNotOptimize(job.m_buffer.get());
+    benchmark::ClobberMemory();
+    offset += MBYTE;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+  kernels::SelectKernelPath(kernels::WidestKernelPath());
+}
+
+void JobCheckBuffer(benchmark::State& state, KernelPath path) {
+  kernels::SelectKernelPath(path);
+  CTestJob job(SystemPlatform());
+  const uint64_t offset = 5 * GBYTE;
+  job.FillPattern(offset);
+  for (auto _ : state) {
+    benchmark::ClobberMemory();
+    job.CheckBuffer(offset);
+  }
+  if (job.Snapshot().m_sectorsOk != state.iterations() * UNIT_SECTORS) {
+    state.SkipWithError("an intact unit was not counted as intact");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MBYTE));
+  kernels::SelectKernelPath(kernels::WidestKernelPath());
+}
+
 int RegisterAll() {
-  for (KernelPath path : ALL_KERNEL_PATHS) {
-    if (!KernelPathSupported(path)) continue;
+  for (KernelPath path : kernels::ALL_KERNEL_PATHS) {
+    if (!kernels::KernelPathSupported(path)) continue;
     const PatternKernels* k = &KernelsFor(path);
     benchmark::RegisterBenchmark((std::string("FillPattern/") + k->name).c_str(), FillUnit, k);
     benchmark::RegisterBenchmark((std::string("CheckIntact/") + k->name).c_str(),
                                  CheckIntactUnit, k);
+    benchmark::RegisterBenchmark((std::string("CTestJob::FillPattern/") + k->name).c_str(),
+                                 JobFillPattern, path);
+    benchmark::RegisterBenchmark((std::string("CTestJob::CheckBuffer/") + k->name).c_str(),
+                                 JobCheckBuffer, path);
     benchmark::RegisterBenchmark((std::string("FillPatternCold/") + k->name).c_str(),
                                  FillColdUnit, k);
     benchmark::RegisterBenchmark((std::string("CheckIntactCold/") + k->name).c_str(),
@@ -98,6 +140,6 @@ int RegisterAll() {
 const int registered = RegisterAll();
 
 }  // namespace
-}  // namespace zandrel::kernels
+}  // namespace zandrel
 
 BENCHMARK_MAIN();
