@@ -7,7 +7,8 @@
 #                                             ext4 (as root; made and torn
 #                                             down by the script)
 # Options:
-#   --runs N     rounds of zandrel-cli write, dd write, dd read (default 3)
+#   --runs N     rounds of zandrel-cli write (with its verify), dd write,
+#                dd read, dd write with conv=fsync (default 3)
 #   --cli PATH   the zandrel-cli to measure (default build/cli/zandrel-cli)
 #
 # Each round works in a fresh folder DIR/zandrel-bench.XXXXXX that the
@@ -26,7 +27,7 @@ while (($#)); do
     --runs) runs=$2; shift 2 ;;
     --cli) cli=$2; shift 2 ;;
     --ram) ram=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -105,9 +106,15 @@ run_dd() {
     die "dd write failed: $(cat "$scratch/ddw.txt")"
   "${prio[@]}" dd if="$work/dd.bin" of=/dev/null bs=1M iflag=direct 2>"$scratch/ddr.txt" ||
     die "dd read failed: $(cat "$scratch/ddr.txt")"
+  rm -f -- "$work/dd.bin"
+  # zandrel-cli forces every test file to the medium before it closes it;
+  # dd does so only with conv=fsync, once at the end, inside its time.
+  "${prio[@]}" dd if=/dev/zero of="$work/dd.bin" bs=1M count="$mb" oflag=direct conv=fsync \
+    2>"$scratch/ddf.txt" || die "dd write with fsync failed: $(cat "$scratch/ddf.txt")"
   ws=$(dd_seconds "$scratch/ddw.txt")
   rs=$(dd_seconds "$scratch/ddr.txt")
-  echo "dd $round $(python3 -c "print($mb * 1048576 / $ws, $mb * 1048576 / $rs)")" >>"$results"
+  fs=$(dd_seconds "$scratch/ddf.txt")
+  echo "dd $round $(python3 -c "print($mb * 1048576 / $ws, $mb * 1048576 / $rs, $mb * 1048576 / $fs)")" >>"$results"
   rm -f -- "$work/dd.bin"
 }
 
@@ -129,15 +136,19 @@ for line in open(sys.argv[1]):
     (z if f[0] == "zandrel" else d).append([float(x) for x in f[2:]])
 med = lambda rows, i: statistics.median(r[i] for r in rows)
 mib = 1048576
-zw, zr, dw, dr = med(z, 0), med(z, 1), med(d, 0), med(d, 1)
+zw, zr, dw, dr, df = med(z, 0), med(z, 1), med(d, 0), med(d, 1), med(d, 2)
 rss = max(r[2] for r in z) / 1024
+w = 34
 print()
-print(f"{'':24}{'write MiB/s':>14}{'read MiB/s':>14}")
-print(f"{'dd, direct I/O, 1 MiB':24}{dw / mib:14.0f}{dr / mib:14.0f}")
-print(f"{'zandrel-cli write':24}{zw / mib:14.0f}{zr / mib:14.0f}")
-print(f"{'zandrel-cli / dd':24}{100 * zw / dw:13.1f}%{100 * zr / dr:13.1f}%")
+print(f"{'medians':{w}}{'write MiB/s':>14}{'read MiB/s':>14}")
+print(f"{'dd, direct I/O, 1 MiB blocks':{w}}{dw / mib:14.0f}{dr / mib:14.0f}")
+print(f"{'dd as above, conv=fsync':{w}}{df / mib:14.0f}{'':>14}")
+print(f"{'zandrel-cli write (+ verify)':{w}}{zw / mib:14.0f}{zr / mib:14.0f}")
+print(f"{'zandrel-cli / dd':{w}}{100 * zw / dw:13.1f}%{100 * zr / dr:13.1f}%")
+print(f"{'zandrel-cli / dd conv=fsync':{w}}{100 * zw / df:13.1f}%")
 print(f"peak RSS of zandrel-cli: {rss:.1f} MiB (highest of {len(z)} runs)")
 print("runs (MiB/s): zandrel write/read " +
       ", ".join(f"{r[0] / mib:.0f}/{r[1] / mib:.0f}" for r in z) +
-      "; dd write/read " + ", ".join(f"{r[0] / mib:.0f}/{r[1] / mib:.0f}" for r in d))
+      "; dd write/read/write+fsync " +
+      ", ".join(f"{r[0] / mib:.0f}/{r[1] / mib:.0f}/{r[2] / mib:.0f}" for r in d))
 PY
