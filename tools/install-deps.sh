@@ -9,6 +9,7 @@ packages=(
   libgl-dev xvfb xauth
   libfuse3-dev fuse3
   e2fsprogs xfsprogs btrfs-progs util-linux psmisc
+  time python3
 )
 missing=()
 for p in "${packages[@]}"; do
