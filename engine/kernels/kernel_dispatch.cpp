@@ -27,8 +27,28 @@ const PatternKernels& Table(KernelPath path) {
   }
 }
 
+#if defined(__x86_64__)
+// The check meets units that the medium has just brought into memory, not
+// units in the cache; there the AVX2 check outruns the AVX-512 one on the
+// CPUs measured (pattern_bench, CheckIntactCold: 34 against 18 GiB/s). The
+// fill works in the cache, where AVX-512 is fastest.
+constexpr PatternKernels AVX512_FILL_AVX2_CHECK{KernelPath::kAvx512, "avx512 fill, avx2 check",
+                                                FillPatternAvx512, FindDamagedAvx2};
+#endif
+
+// What the job uses until a test or benchmark selects a path of its own.
+const PatternKernels& DefaultKernels() {
+  const KernelPath widest = WidestKernelPath();
+#if defined(__x86_64__)
+  if (widest == KernelPath::kAvx512 && KernelPathSupported(KernelPath::kAvx2)) {
+    return AVX512_FILL_AVX2_CHECK;
+  }
+#endif
+  return Table(widest);
+}
+
 std::atomic<const PatternKernels*>& Active() {
-  static std::atomic<const PatternKernels*> active{&Table(WidestKernelPath())};
+  static std::atomic<const PatternKernels*> active{&DefaultKernels()};
   return active;
 }
 

@@ -61,8 +61,9 @@ bool KernelPathSupported(KernelPath path, const char** why = nullptr);
 // The functions of `path`; requires KernelPathSupported(path).
 const PatternKernels& KernelsFor(KernelPath path);
 
-// The functions in use: the widest supported path unless SelectKernelPath
-// chose another one.
+// The functions in use: the widest supported fill and the check that is
+// fastest on data fresh from the medium (kernel_dispatch.cpp), unless
+// SelectKernelPath chose a path.
 const PatternKernels& ActiveKernels();
 
 // Makes `path` the one in use for the whole process; returns false and
