@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "captured_stream.h"
 #include "cli_process.h"
 #include "engine/lang.h"
 
@@ -15,20 +16,8 @@ namespace {
 
 class ProgressPrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_language = 0;
-    m_file = std::tmpfile();
-    ASSERT_NE(m_file, nullptr);
-  }
-  void TearDown() override { std::fclose(m_file); }
-
-  std::string Printed() {
-    std::fflush(m_file);
-    std::rewind(m_file);
-    std::string text;
-    for (int c; (c = std::fgetc(m_file)) != EOF;) text.push_back(static_cast<char>(c));
-    return text;
-  }
+  void SetUp() override { g_language = 0; }
+  std::string Printed() const { return m_captured.Text(); }
 
   static TestProgress Phase(bool writeRunning, bool verifyStarted, bool verifyRunning,
                             uint64_t verifyStart = 100) {
@@ -51,7 +40,8 @@ class ProgressPrinterTest : public ::testing::Test {
     return view;
   }
 
-  std::FILE* m_file = nullptr;
+  CapturedStream m_captured;
+  std::FILE* m_file = m_captured.get();
 };
 
 TEST_F(ProgressPrinterTest, TerminalRefreshesOneLinePerPhaseInPlace) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "captured_stream.h"
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
 #include "engine/lang.h"
@@ -26,18 +27,8 @@ class RunTestOnSimVolume : public ::testing::Test {
     m_job.SetTestAmount(4);
     m_job.m_write = true;
     m_job.m_verify = true;
-    m_file = std::tmpfile();
-    ASSERT_NE(m_file, nullptr);
   }
-  void TearDown() override { std::fclose(m_file); }
-
-  std::string Printed() {
-    std::fflush(m_file);
-    std::rewind(m_file);
-    std::string text;
-    for (int c; (c = std::fgetc(m_file)) != EOF;) text.push_back(static_cast<char>(c));
-    return text;
-  }
+  std::string Printed() const { return m_captured.Text(); }
 
   static size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -49,7 +40,8 @@ class RunTestOnSimVolume : public ::testing::Test {
 
   SimVolume m_volume;
   CTestJob m_job;
-  std::FILE* m_file = nullptr;
+  CapturedStream m_captured;
+  std::FILE* m_file = m_captured.get();
 };
 
 TEST_F(RunTestOnSimVolume, TellsOnceThatTheFileSystemRefusedDirectIo) {
