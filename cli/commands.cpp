@@ -39,14 +39,8 @@ void PrintJson(const nlohmann::ordered_json& document) {
 }
 
 int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
-  TargetStatus status;
-  if (IsUsableFolder(options.target, false)) {
-    status = QueryTargetStatus(job);
-  } else {
-    status.outcome = TargetOutcome::kUnreadable;
-    status.freeSpaceCaption = PlainFreeSpaceCaption();
-    status.statusLine = AccessErrorText();
-  }
+  const TargetStatus status =
+      IsUsableFolder(options.target, false) ? QueryTargetStatus(job) : UnreadableTargetStatus();
   if (options.json) {
     PrintJson(StatusDocument(context, status));
   } else {

@@ -34,6 +34,14 @@ const char* DeleteFilesText() {
   return LangText("Dateien *.zdl bitte löschen.", "Пожалуйста, удалите файлы *.zdl.");
 }
 
+TargetStatus UnreadableTargetStatus() {
+  TargetStatus status;
+  status.outcome = TargetOutcome::kUnreadable;
+  status.freeSpaceCaption = PlainFreeSpaceCaption();
+  status.statusLine = AccessErrorText();
+  return status;
+}
+
 TargetStatus QueryTargetStatus(CTestJob& job) {
   TargetStatus status;
   if (!job.m_targetDir) {
@@ -41,12 +49,7 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
     return status;
   }
   status.freeMB = job.GetFreeMB();
-  if (status.freeMB == MBYTES_UNKNOWN) {
-    status.outcome = TargetOutcome::kUnreadable;
-    status.freeSpaceCaption = PlainFreeSpaceCaption();
-    status.statusLine = AccessErrorText();
-    return status;
-  }
+  if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
   status.testDataMB = job.GetTestDataMB();
   if (status.testDataMB == 0 && !job.TestFilesExist()) {

@@ -40,6 +40,10 @@ struct TargetStatus {
 // job's file-name buffer.
 TargetStatus QueryTargetStatus(CTestJob& job);
 
+// The status of a folder that cannot be used: the plain caption and the
+// access-error line.
+TargetStatus UnreadableTargetStatus();
+
 // ---- The status texts, by g_language ----
 
 const char* NoneChosenText();         // "(keines gewählt)"
