@@ -13,18 +13,25 @@ constexpr size_t VECTORS = WORDS_PER_SECTOR / 8;
 // Truth table of a | (b ^ c) for _mm512_ternarylogic_epi64.
 constexpr int OR_XOR = 0xF6;
 
-}  // namespace
-
-__attribute__((target("avx512f"))) void FillPatternAvx512(uint64_t* words, size_t sectors,
-                                                          uint64_t offset) {
+// The words of the sector at `offset` in `v`, and what each word grows by
+// from one sector to the next in `step`.
+__attribute__((target("avx512f"))) inline void LoadSectorAndStep(uint64_t offset, __m512i* v,
+                                                               __m512i* step) {
   alignas(64) uint64_t first[WORDS_PER_SECTOR];
   SectorWordsAt(offset, first);
-  __m512i v[VECTORS];
-  __m512i step[VECTORS];
   for (size_t j = 0; j < VECTORS; ++j) {
     v[j] = _mm512_load_si512(first + 8 * j);
     step[j] = _mm512_load_si512(PATTERN_CONSTANTS.step + 8 * j);
   }
+}
+
+}  // namespace
+
+__attribute__((target("avx512f"))) void FillPatternAvx512(uint64_t* words, size_t sectors,
+                                                          uint64_t offset) {
+  __m512i v[VECTORS];
+  __m512i step[VECTORS];
+  LoadSectorAndStep(offset, v, step);
   for (size_t i = 0; i < sectors; ++i) {
     uint64_t* sector = words + i * WORDS_PER_SECTOR;
     for (size_t j = 0; j < VECTORS; ++j) {
@@ -37,14 +44,9 @@ __attribute__((target("avx512f"))) void FillPatternAvx512(uint64_t* words, size_
 __attribute__((target("avx512f"))) size_t FindDamagedAvx512(const uint64_t* words,
                                                             size_t sectors, uint64_t offset,
                                                             uint32_t* damaged) {
-  alignas(64) uint64_t first[WORDS_PER_SECTOR];
-  SectorWordsAt(offset, first);
   __m512i v[VECTORS];
   __m512i step[VECTORS];
-  for (size_t j = 0; j < VECTORS; ++j) {
-    v[j] = _mm512_load_si512(first + 8 * j);
-    step[j] = _mm512_load_si512(PATTERN_CONSTANTS.step + 8 * j);
-  }
+  LoadSectorAndStep(offset, v, step);
   size_t count = 0;
   for (size_t i = 0; i < sectors; ++i) {
     const uint64_t* sector = words + i * WORDS_PER_SECTOR;
