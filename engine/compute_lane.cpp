@@ -7,9 +7,9 @@
 
 namespace zandrel {
 
-PageBuffer TryAllocateUnit(size_t bytes) {
+PageBuffer TryAllocateUnits(size_t count, size_t bytes) {
   try {
-    return AllocatePages(bytes);
+    return AllocateTransferBuffer(count * bytes);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -1,7 +1,7 @@
-// A helper thread for the pattern work of one unit at a time, so that the
-// worker can keep the medium busy: while the worker transfers one unit, the
-// lane fills the next one (write phase) or classifies the previous one
-// (verify phase).
+// A helper thread for the work on one unit at a time, so that the worker can
+// keep the medium busy: while the worker writes one unit, a lane fills the
+// next one (write phase); while the worker classifies one unit, lanes read
+// the next ones (verify phase, see read_ahead.h).
 //
 // The worker hands a unit over with Start and takes it back with Wait;
 // between the two it must not touch that unit's buffer. Work once started
@@ -21,10 +21,10 @@
 
 namespace zandrel {
 
-// A second page-aligned unit of `bytes` for a phase that overlaps, or null
-// when memory is short: the phase then works on m_buffer alone, one unit
-// after the other.
-PageBuffer TryAllocateUnit(size_t bytes);
+// `count` units of `bytes` in one block for direct transfers, or null when
+// memory is short: the phase then works on m_buffer alone, one unit after
+// the other.
+PageBuffer TryAllocateUnits(size_t count, size_t bytes);
 
 class ComputeLane {
  public:

@@ -1,5 +1,8 @@
+#include <vector>
+
 #include "engine/compute_lane.h"
 #include "engine/lang.h"
+#include "engine/read_ahead.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
 
@@ -28,6 +31,10 @@ constexpr const char* kAmountSecond =
     "Вероятно, файловая система повреждена или другой\r\n"
     "процесс удалил некоторые тестовые файлы.\r\n";
 
+// Units per file in flight or in hand at once: while one is classified, the
+// next ones are being read. Four units fill two large pages.
+constexpr size_t kReadAheadUnits = 4;
+
 }  // namespace
 
 void CTestJob::VerifyPass() {
@@ -48,20 +55,15 @@ void CTestJob::VerifyPass() {
   RunningFlag running(m_progress.m_verifyRunning);
   m_foreignOffsets.clear();
 
-  // Two units in turn: while the next one is read, the lane classifies the
-  // one before and counts it. It runs one unit at a time and in the order of
-  // the offsets, so the counters and the first-error record grow exactly as
-  // if every unit were checked right after its read.
-  PageBuffer spare = TryAllocateUnit(UNIT_BYTES);
-  const bool overlap = spare != nullptr;
-  unsigned char* const units[2] = {m_buffer.get(), overlap ? spare.get() : m_buffer.get()};
-  int current = 0;
-  ComputeLane checker([this](unsigned char* unit, uint64_t at) {
-    CheckUnit(unit, at);
-    std::lock_guard<std::mutex> lock(m_lock);
-    ++m_progress.m_verifiedMB;
-    m_progress.m_verifyEndTicks = QueryTicks();
-  });
+  // Units of a file are read a few at a time ahead of the classification,
+  // which takes them one by one in the order of the offsets; so the counters
+  // and the first-error record grow exactly as if every unit were checked
+  // right after its read. When memory is short, m_buffer alone reads one
+  // unit after the other.
+  PageBuffer block = TryAllocateUnits(kReadAheadUnits, UNIT_BYTES);
+  std::vector<unsigned char*> units;
+  for (size_t i = 0; block && i < kReadAheadUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
+  if (units.empty()) units.push_back(m_buffer.get());
 
   uint64_t offset = 0;
   for (uint64_t n = 1;; ++n) {
@@ -79,34 +81,33 @@ void CTestJob::VerifyPass() {
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
+    // Declared after the file: on every way out its reads end first.
+    ReadAhead reads(*file, units, UNIT_BYTES);
     for (;;) {
-      if (m_progress.m_abort) return;  // the unit in hand is still classified and counted
-      size_t got = 0;
-      if (!overlap) checker.Wait();
-      const bool read = file->Read(units[current], UNIT_BYTES, &got, &err);
-      // Whatever the read brought, the unit before it is classified and
-      // counted first, so a failure leaves the figures of every unit read.
-      checker.Wait();
-      if (!read) {
-        file.reset();
+      if (m_progress.m_abort) return;
+      const ReadAhead::Unit& unit = reads.Next();
+      if (!unit.ok) {
         // Within the file, also when an earlier file of the set was short.
-        FailJobWithSystemError(err, LangText(kReadGerman, kReadSecond), m_fileName,
+        FailJobWithSystemError(unit.err, LangText(kReadGerman, kReadSecond), m_fileName,
                                offset - fileStart);
       }
-      if (got == 0) break;
-      if (got != UNIT_BYTES) {
-        file.reset();
+      if (unit.got == 0) break;
+      if (unit.got != UNIT_BYTES) {
         FailJob(LangText(kSizeGerman, kSizeSecond), m_fileName, UNIT_BYTES);
       }
-      checker.Start(units[current], offset);
+      CheckUnit(unit.data, offset);
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_progress.m_verifiedMB;
+        m_progress.m_verifyEndTicks = QueryTicks();
+      }
       offset += UNIT_BYTES;
-      if (overlap) current = 1 - current;
+      reads.Advance();
     }
   }
 
-  checker.Wait();
   const uint64_t requestedMB = RequestedMB();
-  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // the lane is idle, nothing else writes it
+  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // only this thread writes it
   if (verifiedMB != requestedMB) {
     FailJob(LangText(kAmountGerman, kAmountSecond), requestedMB, verifiedMB);
   }

@@ -47,9 +47,10 @@ void CTestJob::WriteTestFiles() {
   uint64_t n = 0;
 
   // Two units in turn: while the medium takes one, the lane fills the next.
-  PageBuffer spare = TryAllocateUnit(UNIT_BYTES);
-  const bool overlap = spare != nullptr;
-  unsigned char* const units[2] = {m_buffer.get(), overlap ? spare.get() : m_buffer.get()};
+  PageBuffer pair = TryAllocateUnits(2, UNIT_BYTES);
+  const bool overlap = pair != nullptr;
+  unsigned char* const units[2] = {overlap ? pair.get() : m_buffer.get(),
+                                   overlap ? pair.get() + UNIT_BYTES : m_buffer.get()};
   int current = 0;
   bool filled = false;  // the lane has filled (or is filling) units[current] for `offset`
   ComputeLane filler([](unsigned char* unit, uint64_t at) {

@@ -33,8 +33,9 @@ struct SystemError {
   uint32_t code = 0;
 };
 
-// One open test file. Not thread-safe; used by one thread at a time.
-// Destroying an open file closes it without a flush.
+// One open test file. Reads may run on several threads at once; every other
+// call needs the file to itself. Destroying an open file closes it without a
+// flush.
 class File {
  public:
   File() = default;
@@ -42,11 +43,14 @@ class File {
   File& operator=(const File&) = delete;
   virtual ~File() = default;
 
-  // Transfers `len` bytes (a multiple of the page size) at the current
-  // position, which then advances. `buffer` must be page-aligned.
-  // Read: *got receives the count read; 0 at the end of the file, fewer than
-  // `len` across the end. Write: the whole length or a failure.
-  virtual bool Read(void* buffer, size_t len, size_t* got, SystemError* err) = 0;
+  // Transfers `len` bytes (a multiple of the page size); `buffer` must be
+  // page-aligned.
+  // Read: at `offset` (a multiple of the page size); *got receives the count
+  // read, 0 at or past the end of the file, fewer than `len` across the end.
+  // Write: at the current position, which then advances; the whole length or
+  // a failure.
+  virtual bool Read(void* buffer, size_t len, uint64_t offset, size_t* got,
+                    SystemError* err) = 0;
   virtual bool Write(const void* buffer, size_t len, SystemError* err) = 0;
 
   // Puts the file's data on the medium (fsync). After it, a file opened

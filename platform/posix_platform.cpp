@@ -125,11 +125,11 @@ class PosixFile final : public File {
     if (m_fd != -1) close(m_fd);
   }
 
-  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
+  bool Read(void* buffer, size_t len, uint64_t offset, size_t* got, SystemError* err) override {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t total = 0;
     while (total < len) {
-      const ssize_t n = pread(m_fd, bytes + total, len - total, Offset(m_position + total));
+      const ssize_t n = pread(m_fd, bytes + total, len - total, Offset(offset + total));
       if (n < 0) {
         if (errno == EINTR) continue;
         return Fail(err, errno);
@@ -140,8 +140,7 @@ class PosixFile final : public File {
       // on would start at an unaligned offset.
       if (m_direct && static_cast<size_t>(n) % PageSize() != 0) break;
     }
-    if (!m_direct && total > 0) DropCachedPages(m_fd, Offset(m_position), Offset(total));
-    m_position += total;
+    if (!m_direct && total > 0) DropCachedPages(m_fd, Offset(offset), Offset(total));
     *got = total;
     return true;
   }

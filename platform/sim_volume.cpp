@@ -183,24 +183,27 @@ class SimFile : public File {
 
   ~SimFile() override { Release(); }
 
-  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
+  bool Read(void* buffer, size_t len, uint64_t offset, size_t* got, SystemError* err) override {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     ++m_state->calls[SimVolume::Op::kRead];
     *got = 0;
     if (!CheckTransfer(buffer, len, err)) return false;
-    if (auto failure = m_state->TakeFailure(SimVolume::Op::kRead, m_path, m_reads++)) {
+    if (offset % kSector != 0) {
+      *err = MakeError(ErrorCondition::kOther, EINVAL);
+      return false;
+    }
+    if (auto failure = m_state->TakeFailure(SimVolume::Op::kRead, m_path, len ? offset / len : 0)) {
       *err = *failure;
       return false;
     }
-    if (m_pos >= m_node->size) return true;
-    const uint64_t count = std::min<uint64_t>(len, m_node->size - m_pos);
+    if (offset >= m_node->size) return true;
+    const uint64_t count = std::min<uint64_t>(len, m_node->size - offset);
     auto* out = static_cast<unsigned char*>(buffer);
-    m_state->Transfer(*m_node, m_pos, out, nullptr, count);
+    m_state->Transfer(*m_node, offset, out, nullptr, count);
     for (const Flip& flip : m_node->flips) {
       const uint64_t byte = flip.sector * kSector + flip.byteInSector;
-      if (byte >= m_pos && byte < m_pos + count) out[byte - m_pos] ^= flip.mask;
+      if (byte >= offset && byte < offset + count) out[byte - offset] ^= flip.mask;
     }
-    m_pos += count;
     *got = static_cast<size_t>(count);
     return true;
   }
@@ -291,7 +294,6 @@ class SimFile : public File {
   bool m_direct = true;
   bool m_released = false;
   uint64_t m_pos = 0;
-  uint64_t m_reads = 0;
   uint64_t m_writes = 0;
 };
 

@@ -13,8 +13,9 @@
 //    position of a file's byte is the order in which bytes were allocated;
 //  - flipped bits in chosen sectors of a chosen file, applied on read;
 //  - chosen failures of create, open, read, write, flush or close at a given
-//    file name and unit index (the n-th Read or Write call on that file,
-//    counted from 0), with a given error;
+//    file name and unit index (for a write the n-th Write call on that file,
+//    for a read the unit its offset falls in, offset / length; counted from
+//    0), with a given error;
 //  - a file held open by another program.
 //
 // Thread-safe: a test thread may inject faults while a worker transfers.

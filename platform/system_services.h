@@ -1,5 +1,6 @@
 // Process-wide services that need no medium: the high-resolution clock,
-// page-aligned memory and the calling thread's priority.
+// page-aligned memory (also in large pages) and the calling thread's
+// priority.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,13 @@ struct PageFree {
 };
 using PageBuffer = std::unique_ptr<unsigned char[], PageFree>;
 PageBuffer AllocatePages(size_t bytes);
+
+// Page-aligned, zero-filled memory for direct transfers. Where the system has
+// large pages (2 MiB on Linux), the block is made of whole large pages and
+// asks for them: a direct transfer pins its buffer page by page, and one large
+// page in place of 512 small ones takes most of that cost off every unit.
+// Otherwise the same as AllocatePages. Throws std::bad_alloc.
+PageBuffer AllocateTransferBuffer(size_t bytes);
 
 size_t PageSize();
 

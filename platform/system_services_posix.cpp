@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +56,22 @@ PageBuffer AllocatePages(size_t bytes) {
   if (posix_memalign(&p, page, rounded) != 0) throw std::bad_alloc();
   std::memset(p, 0, rounded);
   return PageBuffer(static_cast<unsigned char*>(p), PageFree{rounded});
+}
+
+PageBuffer AllocateTransferBuffer(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kLargePage = size_t{2} << 20;
+  const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* p = nullptr;
+  if (posix_memalign(&p, kLargePage, rounded) != 0) throw std::bad_alloc();
+  // Before the first touch, so that the pages come in large. Without
+  // transparent large pages the advice fails and small pages serve.
+  (void)madvise(p, rounded, MADV_HUGEPAGE);
+  std::memset(p, 0, rounded);
+  return PageBuffer(static_cast<unsigned char*>(p), PageFree{rounded});
+#else
+  return AllocatePages(bytes);
+#endif
 }
 
 }  // namespace zandrel

@@ -32,12 +32,12 @@ class HookedFile : public File {
   HookedFile(HookedVolume& volume, std::unique_ptr<File> inner, std::string path)
       : m_volume(volume), m_inner(std::move(inner)), m_path(std::move(path)) {}
 
-  bool Read(void* buffer, size_t len, size_t* got, SystemError* err) override {
-    m_volume.CallHook(SimVolume::Op::kRead, m_path);
-    return m_inner->Read(buffer, len, got, err);
+  bool Read(void* buffer, size_t len, uint64_t offset, size_t* got, SystemError* err) override {
+    m_volume.CallHook(SimVolume::Op::kRead, m_path, len ? offset / len : 0);
+    return m_inner->Read(buffer, len, offset, got, err);
   }
   bool Write(const void* buffer, size_t len, SystemError* err) override {
-    m_volume.CallHook(SimVolume::Op::kWrite, m_path);
+    m_volume.CallHook(SimVolume::Op::kWrite, m_path, m_volume.NextWriteIndex());
     return m_inner->Write(buffer, len, err);
   }
   bool Flush(SystemError* err) override { return m_inner->Flush(err); }
@@ -54,21 +54,18 @@ class HookedFile : public File {
 }  // namespace
 
 std::unique_ptr<File> HookedVolume::CreateNew(const std::string& path, SystemError* err) {
-  CallHook(SimVolume::Op::kCreate, path);
+  CallHook(SimVolume::Op::kCreate, path, 0);
   auto file = SimVolume::CreateNew(path, err);
   return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
 }
 
 std::unique_ptr<File> HookedVolume::OpenExisting(const std::string& path, SystemError* err) {
-  CallHook(SimVolume::Op::kOpen, path);
+  CallHook(SimVolume::Op::kOpen, path, 0);
   auto file = SimVolume::OpenExisting(path, err);
   return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
 }
 
-void HookedVolume::CallHook(SimVolume::Op op, const std::string& path) {
-  uint64_t index = 0;
-  if (op == SimVolume::Op::kRead) index = m_reads++;
-  if (op == SimVolume::Op::kWrite) index = m_writes++;
+void HookedVolume::CallHook(SimVolume::Op op, const std::string& path, uint64_t index) {
   if (m_hook) m_hook(op, index, path);
 }
 

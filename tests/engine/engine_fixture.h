@@ -43,9 +43,12 @@ class LanguageScope {
   int32_t m_saved;
 };
 
-// A SimVolume whose transfers first call a hook: the n-th read or write of
-// the volume (counted from 0 across all files) and the file's path. A hook
-// may set the job's stop flag or throw.
+// A SimVolume whose creates, opens and transfers first call a hook with the
+// file's path and an index: for a write the n-th write of the volume
+// (counted from 0 across all files), for a read the unit of its file that it
+// reads. Reads run on the verify's reading threads, several at once, so a
+// read hook may set the job's stop flag but must not throw; a write hook may
+// also throw.
 class HookedVolume : public SimVolume {
  public:
   using Hook = std::function<void(SimVolume::Op op, uint64_t index, const std::string& path)>;
@@ -56,11 +59,11 @@ class HookedVolume : public SimVolume {
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
 
-  void CallHook(SimVolume::Op op, const std::string& path);
+  void CallHook(SimVolume::Op op, const std::string& path, uint64_t index);
+  uint64_t NextWriteIndex() { return m_writes++; }
 
  private:
   Hook m_hook;
-  uint64_t m_reads = 0;
   uint64_t m_writes = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct FailureCase {
   bool write;
   std::function<void(SimStick&)> setup;  // after PrepareRun
   std::string message;
+  // When set: the units counted before the failure. Later units may have
+  // been read ahead already and must not count.
+  std::optional<uint64_t> verifiedMB = std::nullopt;
 };
 
 std::vector<unsigned char> Bytes(uint64_t n) { return std::vector<unsigned char>(n); }
@@ -92,10 +96,12 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          s.volume.FailAt(Op::kRead, s.FileName(1), 2, kIoError);
        },
        "Fehler beim Lesen der Datei '/stick/1.zdl', Offset 0x200000.\r\n"
-       "(Input/output error Code 5)\r\n"},
+       "(Input/output error Code 5)\r\n",
+       2},
       {"read fails in unit 3 of file 2", 1, 4 * G, 1027, true,
        [](SimStick& s) { s.volume.FailAt(Op::kRead, s.FileName(2), 2, kIoError); },
-       "Ошибка чтения файла '/stick/2.zdl', offset 0x200000.\r\n(Input/output error Code 5)\r\n"},
+       "Ошибка чтения файла '/stick/2.zdl', offset 0x200000.\r\n(Input/output error Code 5)\r\n",
+       1026},
       {"a read returns part of a unit", 0, 4 * G, 2, false,
        [](SimStick& s) {
          std::vector<unsigned char> data = PatternData(0, 2);
@@ -103,7 +109,8 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          s.volume.PutFile(s.FileName(1), data);
        },
        "Fehler: Größe der Datei '/stick/1.zdl' ist kein Vielfaches von 1048576 Byte.\r\n"
-       "Möglicherweise liegen Fehler im Dateisystem vor.\r\n"},
+       "Möglicherweise liegen Fehler im Dateisystem vor.\r\n",
+       1},
       {"a read returns part of a unit, second language", 1, 4 * G, 2, false,
        [](SimStick& s) { s.volume.PutFile(s.FileName(1), Bytes(512)); },
        "Ошибка: Размер файла '/stick/1.zdl' не совпадает с 1048576 байтом.\r\n"
@@ -112,7 +119,8 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
        [](SimStick& s) { s.volume.PutFile(s.FileName(1), PatternData(0, 2)); },
        "Hier ist was faul: 3 MByte Testdaten erwartet,\r\naber nur 2 gefunden!\r\n"
        "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
-       "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n"},
+       "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n",
+       2},
       {"a further file after the expected ones", 1, 4 * G, 2, false,
        [](SimStick& s) {
          s.volume.PutFile(s.FileName(1), PatternData(0, 2));
@@ -152,6 +160,10 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
     const TestProgress p = stick.job.Snapshot();
     EXPECT_FALSE(p.m_writeRunning);
     EXPECT_FALSE(p.m_verifyRunning);
+    if (c.verifiedMB) {
+      EXPECT_EQ(p.m_verifiedMB, *c.verifiedMB);
+      EXPECT_EQ(p.m_sectorsOk, *c.verifiedMB * 2048);
+    }
     if (c.write && !p.m_verifyStarted) {
       EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);  // no verify after a failed write
     }

@@ -153,6 +153,8 @@ TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
 TEST(Run, StopDuringVerifyEndsThePassQuietly) {
   SimStick stick(GBYTE);
   stick.volume.PutFile(stick.FileName(1), PatternData(0, 6));
+  // Units are read ahead on other threads, so the stop reaches the worker
+  // while it takes unit 0, 1 or 2; unit 1's read cannot finish before it.
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
     if (op == Op::kRead && index == 1) stick.job.m_progress.m_abort = true;
   });
@@ -160,8 +162,8 @@ TEST(Run, StopDuringVerifyEndsThePassQuietly) {
   EXPECT_EQ(stick.done.Count(), 1);
   EXPECT_FALSE(stick.job.m_errorText.has_value());
   const TestProgress p = stick.job.Snapshot();
-  EXPECT_EQ(p.m_verifiedMB, 2u);
-  EXPECT_EQ(p.m_sectorsOk, 2u * 2048);
+  EXPECT_LE(p.m_verifiedMB, 2u);
+  EXPECT_EQ(p.m_sectorsOk, p.m_verifiedMB * 2048);
   EXPECT_FALSE(p.m_verifyRunning);
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 1u);  // no further pass
 }
@@ -169,15 +171,16 @@ TEST(Run, StopDuringVerifyEndsThePassQuietly) {
 TEST(Run, EndlessPassesRestartTheirFiguresUntilStopped) {
   SimStick stick(GBYTE);
   stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
-  // Two reads per pass and one at the end of the file: read 6 is the first of pass 3.
-  stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kRead && index == 6) stick.job.m_progress.m_abort = true;
+  // The fifth open is file 1 of pass 3: the stop comes before its first unit.
+  int opens = 0;
+  stick.volume.SetHook([&](Op op, uint64_t, const std::string&) {
+    if (op == Op::kOpen && ++opens == 5) stick.job.m_progress.m_abort = true;
   });
   EXPECT_EQ(stick.Run(2, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
   const TestProgress p = stick.job.Snapshot();
-  EXPECT_EQ(p.m_verifiedMB, 1u);
-  EXPECT_EQ(p.m_sectorsOk, 2048u);
+  EXPECT_EQ(p.m_verifiedMB, 0u);
+  EXPECT_EQ(p.m_sectorsOk, 0u);
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 5u);  // files 1 and 2 twice, then file 1
 }
 

@@ -2,7 +2,10 @@
 // simulated medium must answer alike.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/system_services.h"
@@ -98,16 +101,26 @@ TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Size(&size, &err));
   EXPECT_EQ(size, 2 * kUnit);
-  for (uint64_t unit = 0; unit < 2; ++unit) {
-    size_t got = 0;
-    std::memset(buffer.get(), 0, kUnit);
-    ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err)) << unit;
-    ASSERT_EQ(got, kUnit) << unit;
-    EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, unit).data(), kUnit), 0) << unit;
+  // Reads name their offset and do not depend on one another, so they may
+  // come in any order and from several threads at once.
+  std::vector<std::thread> readers;
+  std::atomic<int> matching{0};
+  for (uint64_t unit : {1, 0}) {
+    readers.emplace_back([&, unit] {
+      auto own = AllocatePages(kUnit);
+      for (int round = 0; round < 20; ++round) {
+        size_t got = 0;
+        SystemError readErr;
+        std::memset(own.get(), 0, kUnit);
+        if (file->Read(own.get(), kUnit, unit * kUnit, &got, &readErr) && got == kUnit &&
+            std::memcmp(own.get(), Unit(kUnit, unit).data(), kUnit) == 0) {
+          ++matching;
+        }
+      }
+    });
   }
-  size_t got = 1;
-  ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err));
-  EXPECT_EQ(got, 0u);
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(matching, 40);
   EXPECT_TRUE(file->Close(&err));
 }
 
@@ -118,12 +131,18 @@ TEST_P(PlatformContract, ReadAcrossTheEndReturnsTheRestThenNothing) {
   SystemError err;
   auto file = platform().OpenExisting(PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
-  const size_t expected[] = {kUnit, 512, 0, 0};
-  for (size_t i = 0; i < std::size(expected); ++i) {
+  struct Case {
+    uint64_t offset;
+    size_t expected;
+  };
+  const Case cases[] = {{0, kUnit}, {kUnit, 512}, {2 * kUnit, 0}, {5 * kUnit, 0}};
+  for (const Case& c : cases) {
     size_t got = 99;
-    ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err)) << "read " << i;
-    ASSERT_EQ(got, expected[i]) << "read " << i;
+    ASSERT_TRUE(file->Read(buffer.get(), kUnit, c.offset, &got, &err)) << c.offset;
+    ASSERT_EQ(got, c.expected) << c.offset;
   }
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, kUnit, &got, &err));
   EXPECT_EQ(std::memcmp(buffer.get(), content.data() + kUnit, 512), 0);
 }
 

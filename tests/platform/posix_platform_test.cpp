@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +124,15 @@ TEST(PosixPlatform, FilesUseDirectIoWhereTheFilesystemAllowsIt) {
   EXPECT_NE(flags & O_DIRECT, 0);
   EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
   EXPECT_EQ(flags & O_NONBLOCK, 0);
+
+  // The engine's units live in a transfer buffer, large pages where offered.
+  PageBuffer block = AllocateTransferBuffer(2 * kUnit);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(block.get()) % PageSize(), 0u);
+  EXPECT_EQ(std::count(block.get(), block.get() + 2 * kUnit, 0), static_cast<long>(2 * kUnit));
+  size_t got = 0;
+  ASSERT_TRUE(opened->Read(block.get() + kUnit, kUnit, 0, &got, &err));
+  ASSERT_EQ(got, kUnit);
+  EXPECT_EQ(std::memcmp(block.get() + kUnit, Unit(kUnit, 0).data(), kUnit), 0);
 }
 
 TEST(PosixPlatform, BufferedFallbackLeavesNoPageOfTheFileCached) {
@@ -154,7 +164,7 @@ TEST(PosixPlatform, BufferedFallbackLeavesNoPageOfTheFileCached) {
 
   auto buffer = AllocatePages(kUnit);
   size_t got = 0;
-  ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err));
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, 0, &got, &err));
   ASSERT_EQ(got, kUnit);
   EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, 0).data(), kUnit), 0);
   EXPECT_EQ(ResidentPages(path), 0u);  // neither the page read nor any read ahead
@@ -226,7 +236,7 @@ TEST(PosixPlatform, FilesystemWithoutDirectIoFallsBackToBuffered) {
   EXPECT_FALSE(file->IsDirect());
   auto buffer = AllocatePages(kUnit);
   size_t got = 0;
-  ASSERT_TRUE(file->Read(buffer.get(), kUnit, &got, &err));
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, 0, &got, &err));
   ASSERT_EQ(got, kUnit);
   EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, 0).data(), kUnit), 0);
 }
