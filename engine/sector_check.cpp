@@ -46,10 +46,10 @@ void CTestJob::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {
   const bool overwritten = word0 != expectedOffset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
                            CountWrongBits(sector, expectedOffset, word0) == 0;
   if (overwritten) {
-    m_foreignOffsets.insert(word0);
+    m_foreignOffsets.Insert(word0);
     std::lock_guard<std::mutex> lock(m_lock);
     ++m_progress.m_sectorsOverwritten;
-    m_progress.m_sectorsAliased = m_foreignOffsets.size();
+    m_progress.m_sectorsAliased = m_foreignOffsets.Size();
     return;
   }
 

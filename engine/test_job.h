@@ -11,8 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
+#include "engine/foreign_offset_set.h"
 #include "engine/job_done_target.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
@@ -164,7 +164,7 @@ class CTestJob {
   bool m_endless = false;
   mutable std::mutex m_lock;
   TestProgress m_progress;
-  std::unordered_set<uint64_t> m_foreignOffsets;
+  ForeignOffsetSet m_foreignOffsets;
   JobDoneTarget* m_hProgressWnd = nullptr;
 
   // Set during a run when a test file could not be opened for direct I/O and

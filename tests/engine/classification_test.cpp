@@ -74,7 +74,7 @@ TEST_F(Classification, EachSectorLandsInTheClassItsContentDemands) {
     SCOPED_TRACE(c.what);
     m_job.FillPattern(kBase);
     m_job.m_progress = TestProgress();
-    m_job.m_foreignOffsets.clear();
+    m_job.m_foreignOffsets.Clear();
     c.change(*this);
     m_job.ClassifySector(Words(3), kBase + 3 * 512);
     const TestProgress p = m_job.Snapshot();
@@ -119,7 +119,7 @@ TEST_F(Classification, OneForeignOffsetInTwoPlacesIsOneAliasedSector) {
   EXPECT_EQ(p.m_sectorsOverwritten, 3u);
   EXPECT_EQ(p.m_sectorsAliased, 2u);
   EXPECT_EQ(p.m_sectorsOk, 2045u);
-  EXPECT_EQ(m_job.m_foreignOffsets, (std::unordered_set<uint64_t>{0x7000000, 0x400}));
+  EXPECT_EQ(m_job.m_foreignOffsets.Offsets(), (std::vector<uint64_t>{0x400, 0x7000000}));
 }
 
 }  // namespace

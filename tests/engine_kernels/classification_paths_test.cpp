@@ -23,7 +23,7 @@ struct Outcome {
   uint64_t ok, overwritten, slight, corrupted, aliased;
   bool errorFound;
   uint64_t firstOffset, firstExpected, firstFound;
-  std::unordered_set<uint64_t> foreign;
+  std::vector<uint64_t> foreign;
 
   bool operator==(const Outcome&) const = default;
 };
@@ -39,7 +39,7 @@ Outcome OutcomeOf(CTestJob& job) {
           p.m_errorFound ? p.m_firstErrorOffset : 0,
           p.m_errorFound ? p.m_firstErrorExpected : 0,
           p.m_errorFound ? p.m_firstErrorFound : 0,
-          job.m_foreignOffsets};
+          job.m_foreignOffsets.Offsets()};
 }
 
 std::string Describe(const Outcome& o) {

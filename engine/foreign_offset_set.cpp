@@ -1,0 +1,153 @@
+#include "engine/foreign_offset_set.h"
+
+// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring.
+#include <roaring/roaring.hh>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <bit>
+#include <map>
+
+namespace zandrel {
+
+namespace {
+
+constexpr unsigned kSectorShift = 9;  // offsets are multiples of 512
+// Keys are sector numbers (offset / 512, below 2^55); a 32-bit compressed
+// bitmap holds 2^32 of them, 2 TiB of test data.
+constexpr unsigned kBucketShift = 32;
+// New compressed offsets between two compactions, at least: 32 MiB of
+// foreign sectors, so a wrap-around run leaves at most two full containers
+// (8 KiB each) waiting to become runs.
+constexpr uint64_t kCompactEveryMin = uint64_t{1} << 16;
+// Heap bytes of a container beyond its payload (its header, the bitmap's
+// entry for it, the allocator's bookkeeping), as measured with glibc.
+constexpr uint64_t kContainerOverhead = 64;
+
+}  // namespace
+
+struct ForeignOffsetSet::Compressed {
+  std::map<uint32_t, Roaring> buckets;
+  // The bucket of the last insertion: foreign offsets mostly come in runs.
+  uint32_t lastHigh = 0;
+  Roaring* last = nullptr;
+
+  Roaring& Bucket(uint32_t high) {
+    if (last == nullptr || high != lastHigh) {
+      last = &buckets[high];
+      lastHigh = high;
+    }
+    return *last;
+  }
+
+  bool Contains(uint64_t key) const {
+    const auto it = buckets.find(static_cast<uint32_t>(key >> kBucketShift));
+    return it != buckets.end() && it->second.contains(static_cast<uint32_t>(key));
+  }
+
+  void Clear() {
+    buckets.clear();
+    last = nullptr;
+  }
+};
+
+void ForeignOffsetSet::FreeWords::operator()(uint64_t* words) const { std::free(words); }
+
+ForeignOffsetSet::ForeignOffsetSet(size_t scatteredLimit)
+    : m_scatteredLimit(scatteredLimit),
+      m_inside(std::make_unique<Compressed>()),
+      m_beyond(std::make_unique<Compressed>()) {
+  Clear();
+}
+
+ForeignOffsetSet::~ForeignOffsetSet() = default;
+
+void ForeignOffsetSet::Clear(uint64_t testSectors) {
+  m_inside->Clear();
+  m_beyond->Clear();
+  m_bitmap.reset();
+  m_testSectors = testSectors;
+  m_bitmapFailed = false;
+  m_size = 0;
+  m_addedSinceCompact = 0;
+  m_compactAfter = kCompactEveryMin;
+}
+
+bool ForeignOffsetSet::Insert(uint64_t offset) {
+  assert(offset % (uint64_t{1} << kSectorShift) == 0);
+  const uint64_t key = offset >> kSectorShift;
+  const bool inside = key < m_testSectors;
+  if (inside && m_bitmap) {
+    // A set bit means "in the set"; a clear one may still be an offset that
+    // was compressed before the bitmap existed.
+    uint64_t& word = m_bitmap[key / 64];
+    const uint64_t bit = uint64_t{1} << (key % 64);
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    if (m_inside->Contains(key)) return false;
+    ++m_size;
+    return true;
+  }
+  Compressed& part = inside ? *m_inside : *m_beyond;
+  if (!part.Bucket(static_cast<uint32_t>(key >> kBucketShift)).addChecked(static_cast<uint32_t>(key))) {
+    return false;
+  }
+  ++m_size;
+  if (++m_addedSinceCompact >= m_compactAfter) Compact();
+  return true;
+}
+
+void ForeignOffsetSet::Compact() {
+  uint64_t containers = 0;
+  uint64_t scatteredInside = 0;  // bytes of containers that hold no runs
+  for (Compressed* part : {m_inside.get(), m_beyond.get()}) {
+    if (part == m_inside.get() && m_bitmap) continue;  // no longer grows
+    for (auto& [high, bucket] : part->buckets) {
+      bucket.runOptimize();
+      bucket.shrinkToFit();
+      roaring_statistics_t stats;
+      roaring_bitmap_statistics(&bucket.roaring, &stats);
+      containers += stats.n_containers;
+      if (part == m_inside.get()) {
+        scatteredInside +=
+            uint64_t{stats.n_bytes_array_containers} + stats.n_bytes_bitset_containers +
+            kContainerOverhead * (stats.n_array_containers + stats.n_bitset_containers);
+      }
+    }
+  }
+  m_addedSinceCompact = 0;
+  // Compacting costs a visit of every container: keep it to a few per
+  // insertion however large the set grows.
+  m_compactAfter = std::max(kCompactEveryMin, 4 * containers);
+
+  if (!m_bitmap && !m_bitmapFailed && scatteredInside > m_scatteredLimit) {
+    // calloc takes fresh zero pages from the system for a block this large,
+    // so only the pages that receive a bit cost memory.
+    m_bitmap.reset(static_cast<uint64_t*>(std::calloc(m_testSectors / 64 + 1, sizeof(uint64_t))));
+    m_bitmapFailed = !m_bitmap;
+  }
+}
+
+std::vector<uint64_t> ForeignOffsetSet::Offsets() const {
+  std::vector<uint64_t> keys;
+  keys.reserve(m_size);
+  for (const Compressed* part : {m_inside.get(), m_beyond.get()}) {
+    for (const auto& [high, bucket] : part->buckets) {
+      for (const uint32_t low : bucket) keys.push_back(uint64_t{high} << kBucketShift | low);
+    }
+  }
+  if (m_bitmap) {
+    for (uint64_t w = 0; w <= m_testSectors / 64; ++w) {
+      for (uint64_t bits = m_bitmap[w]; bits != 0; bits &= bits - 1) {
+        keys.push_back(w * 64 + static_cast<uint64_t>(std::countr_zero(bits)));
+      }
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (uint64_t& key : keys) key <<= kSectorShift;
+  return keys;
+}
+
+}  // namespace zandrel
