@@ -25,6 +25,27 @@ constexpr uint64_t kCompactEveryMin = uint64_t{1} << 16;
 // entry for it, the allocator's bookkeeping), as measured with glibc.
 constexpr uint64_t kContainerOverhead = 64;
 
+// Heap bytes of the containers that hold no runs. Read from the containers
+// themselves: the library's statistics visit every value of a run.
+uint64_t ScatteredBytes(const roaring_array_t& containers) {
+  uint64_t bytes = 0;
+  for (int32_t i = 0; i < containers.size; ++i) {
+    switch (containers.typecodes[i]) {
+      case BITSET_CONTAINER_TYPE_CODE:
+        bytes += BITSET_CONTAINER_SIZE_IN_WORDS * sizeof(uint64_t) + kContainerOverhead;
+        break;
+      case ARRAY_CONTAINER_TYPE_CODE:
+        bytes += static_cast<const array_container_t*>(containers.containers[i])->capacity *
+                     sizeof(uint16_t) +
+                 kContainerOverhead;
+        break;
+      default:  // runs; no shared containers: copy-on-write stays off
+        break;
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 struct ForeignOffsetSet::Compressed {
@@ -90,36 +111,33 @@ bool ForeignOffsetSet::Insert(uint64_t offset) {
     return true;
   }
   Compressed& part = inside ? *m_inside : *m_beyond;
-  if (!part.Bucket(static_cast<uint32_t>(key >> kBucketShift)).addChecked(static_cast<uint32_t>(key))) {
-    return false;
-  }
+  // Looked up first: adding to a run container that holds the offset
+  // already walks all its runs in this version of the library.
+  Roaring& bucket = part.Bucket(static_cast<uint32_t>(key >> kBucketShift));
+  if (bucket.contains(static_cast<uint32_t>(key))) return false;
+  bucket.add(static_cast<uint32_t>(key));
   ++m_size;
   if (++m_addedSinceCompact >= m_compactAfter) Compact();
   return true;
 }
 
 void ForeignOffsetSet::Compact() {
-  uint64_t containers = 0;
+  uint64_t containerCount = 0;
   uint64_t scatteredInside = 0;  // bytes of containers that hold no runs
   for (Compressed* part : {m_inside.get(), m_beyond.get()}) {
     if (part == m_inside.get() && m_bitmap) continue;  // no longer grows
     for (auto& [high, bucket] : part->buckets) {
       bucket.runOptimize();
       bucket.shrinkToFit();
-      roaring_statistics_t stats;
-      roaring_bitmap_statistics(&bucket.roaring, &stats);
-      containers += stats.n_containers;
-      if (part == m_inside.get()) {
-        scatteredInside +=
-            uint64_t{stats.n_bytes_array_containers} + stats.n_bytes_bitset_containers +
-            kContainerOverhead * (stats.n_array_containers + stats.n_bitset_containers);
-      }
+      const roaring_array_t& containers = bucket.roaring.high_low_container;
+      containerCount += static_cast<uint64_t>(containers.size);
+      if (part == m_inside.get()) scatteredInside += ScatteredBytes(containers);
     }
   }
   m_addedSinceCompact = 0;
   // Compacting costs a visit of every container: keep it to a few per
   // insertion however large the set grows.
-  m_compactAfter = std::max(kCompactEveryMin, 4 * containers);
+  m_compactAfter = std::max(kCompactEveryMin, 4 * containerCount);
 
   if (!m_bitmap && !m_bitmapFailed && scatteredInside > m_scatteredLimit) {
     // calloc takes fresh zero pages from the system for a block this large,
