@@ -62,11 +62,6 @@ struct ForeignOffsetSet::Compressed {
     return *last;
   }
 
-  bool Contains(uint64_t key) const {
-    const auto it = buckets.find(static_cast<uint32_t>(key >> kBucketShift));
-    return it != buckets.end() && it->second.contains(static_cast<uint32_t>(key));
-  }
-
   void Clear() {
     buckets.clear();
     last = nullptr;
@@ -100,13 +95,10 @@ bool ForeignOffsetSet::Insert(uint64_t offset) {
   const uint64_t key = offset >> kSectorShift;
   const bool inside = key < m_testSectors;
   if (inside && m_bitmap) {
-    // A set bit means "in the set"; a clear one may still be an offset that
-    // was compressed before the bitmap existed.
     uint64_t& word = m_bitmap[key / 64];
     const uint64_t bit = uint64_t{1} << (key % 64);
     if ((word & bit) != 0) return false;
     word |= bit;
-    if (m_inside->Contains(key)) return false;
     ++m_size;
     return true;
   }
@@ -125,7 +117,6 @@ void ForeignOffsetSet::Compact() {
   uint64_t containerCount = 0;
   uint64_t scatteredInside = 0;  // bytes of containers that hold no runs
   for (Compressed* part : {m_inside.get(), m_beyond.get()}) {
-    if (part == m_inside.get() && m_bitmap) continue;  // no longer grows
     for (auto& [high, bucket] : part->buckets) {
       bucket.runOptimize();
       bucket.shrinkToFit();
@@ -144,6 +135,15 @@ void ForeignOffsetSet::Compact() {
     // so only the pages that receive a bit cost memory.
     m_bitmap.reset(static_cast<uint64_t*>(std::calloc(m_testSectors / 64 + 1, sizeof(uint64_t))));
     m_bitmapFailed = !m_bitmap;
+    if (m_bitmap) {
+      for (const auto& [high, bucket] : m_inside->buckets) {
+        for (const uint32_t low : bucket) {
+          const uint64_t key = uint64_t{high} << kBucketShift | low;
+          m_bitmap[key / 64] |= uint64_t{1} << (key % 64);
+        }
+      }
+      m_inside->Clear();
+    }
   }
 }
 

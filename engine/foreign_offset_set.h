@@ -55,13 +55,14 @@ class ForeignOffsetSet {
     void operator()(uint64_t* words) const;
   };
 
-  // Turns runs into run containers and trims slack; decides whether the
-  // scattered offsets inside the test data move to the plain bitmap.
+  // Turns runs into run containers and trims slack; moves the offsets
+  // inside the test data to the plain bitmap once those that form no runs
+  // take more than m_scatteredLimit.
   void Compact();
 
   const size_t m_scatteredLimit;
   // Offsets inside the test data (below m_testSectors sectors) until the
-  // bitmap takes over; then what they held stays, and no more is added.
+  // bitmap takes them over; empty after that.
   std::unique_ptr<Compressed> m_inside;
   // Offsets beyond the test data (left by an earlier, larger run).
   std::unique_ptr<Compressed> m_beyond;
