@@ -4,9 +4,10 @@
 #include <roaring/roaring.hh>
 
 #include <algorithm>
-#include <cassert>
-#include <cstdlib>
 #include <bit>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 
 namespace zandrel {
@@ -18,8 +19,7 @@ constexpr unsigned kSectorShift = 9;  // offsets are multiples of 512
 // bitmap holds 2^32 of them, 2 TiB of test data.
 constexpr unsigned kBucketShift = 32;
 // New compressed offsets between two compactions, at least: 32 MiB of
-// foreign sectors, so a wrap-around run leaves at most two full containers
-// (8 KiB each) waiting to become runs.
+// foreign sectors, one container's worth.
 constexpr uint64_t kCompactEveryMin = uint64_t{1} << 16;
 // Heap bytes of a container beyond its payload (its header, the bitmap's
 // entry for it, the allocator's bookkeeping), as measured with glibc.
@@ -126,14 +126,19 @@ void ForeignOffsetSet::Compact() {
     }
   }
   m_addedSinceCompact = 0;
-  // Compacting costs a visit of every container: keep it to a few per
-  // insertion however large the set grows.
+  // Compacting visits every container: wait for four new offsets per
+  // container, so it stays cheap per insertion however large the set grows,
+  // while the full containers that wait to become runs stay few (16, or
+  // 128 KiB, when 8 TiB of runs fill 2^18 containers).
   m_compactAfter = std::max(kCompactEveryMin, 4 * containerCount);
 
   if (!m_bitmap && !m_bitmapFailed && scatteredInside > m_scatteredLimit) {
     // calloc takes fresh zero pages from the system for a block this large,
     // so only the pages that receive a bit cost memory.
-    m_bitmap.reset(static_cast<uint64_t*>(std::calloc(m_testSectors / 64 + 1, sizeof(uint64_t))));
+    const uint64_t words = m_testSectors / 64 + 1;
+    if (words <= SIZE_MAX / sizeof(uint64_t)) {  // a 32-bit build cannot hold every size
+      m_bitmap.reset(static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words), sizeof(uint64_t))));
+    }
     m_bitmapFailed = !m_bitmap;
     if (m_bitmap) {
       for (const auto& [high, bucket] : m_inside->buckets) {
