@@ -1,5 +1,6 @@
 # Picks the sources of this system from a folder's list: files named
-# *_win32.cpp only on Windows, posix_*.cpp and *_posix.cpp everywhere else.
+# win32_*.cpp and *_win32.cpp only on Windows, posix_*.cpp and *_posix.cpp
+# everywhere else.
 function(zandrel_platform_sources var)
   set(kept)
   foreach(source IN LISTS ${var})
@@ -7,7 +8,7 @@ function(zandrel_platform_sources var)
     if(WIN32 AND name MATCHES "(^posix_|_posix\\.cpp$)")
       continue()
     endif()
-    if(NOT WIN32 AND name MATCHES "_win32\\.cpp$")
+    if(NOT WIN32 AND name MATCHES "(^win32_|_win32\\.cpp$)")
       continue()
     endif()
     list(APPEND kept ${source})
