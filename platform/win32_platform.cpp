@@ -344,6 +344,10 @@ bool Win32Platform::VolumeId(const std::string& dir, uint64_t* id, SystemError* 
   std::wstring mountPoint(folder.size() + 2, L'\0');
   if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
     mountPoint.resize(wcslen(mountPoint.c_str()));
+    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
+    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
+      mountPoint.erase(0, 4);
+    }
     wchar_t guidPath[64] = {};
     if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
                                           static_cast<DWORD>(std::size(guidPath)))) {

@@ -105,7 +105,7 @@ for base in "$WORK/z" "$CWORK/c"; do
 
   run "verify$drive" "$base" verify @DIR
   expect_rc 0 "verify"
-  run "status$drive" "$base" status @DIR
+  FREE_SPACE_MOVES=1 run "status$drive" "$base" status @DIR
   expect_rc 0 "status"
 
   damage "$base/linux/1.zdl"
@@ -136,6 +136,35 @@ for base in "$WORK/z" "$CWORK/c"; do
   FREE_SPACE_MOVES=1 run "toomuch$drive" "$base" --json write @DIR --mb 999999999
   expect_rc 3 "write more than the free space"
 done
+
+# Ctrl-C: Wine turns SIGINT to the Windows process into the console's
+# CTRL_C_EVENT. Both programs stop with 130 and no report, and the files
+# written so far verify.
+stop_run() {  # stop_run PROGRAM ARGS...: writes into STOP_DIR; sets STOP_RC
+  "$@" >"$WORK/stop.out" 2>"$WORK/stop.err" &
+  local pid=$! i
+  for ((i = 0; i < 300; i++)); do
+    [[ -f $STOP_DIR/1.zdl && $(stat -c %s "$STOP_DIR/1.zdl") -ge 8388608 ]] && break
+    sleep 0.1
+  done
+  kill -INT "$pid"
+  STOP_RC=0
+  wait "$pid" || STOP_RC=$?
+  [[ ! -s $WORK/stop.out ]] || fail "a report after the stop: $(cat "$WORK/stop.out")"
+}
+mkdir -p "$WORK/stop/linux" "$WORK/stop/wine"
+STOP_DIR=$WORK/stop/linux
+stop_run "$ZANDREL_HOST_CLI" write "$STOP_DIR" --mb 2048
+stop_linux=$STOP_RC
+STOP_DIR=$WORK/stop/wine
+stop_run "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$STOP_DIR")" --mb 2048
+printf '== stop: Ctrl-C during a write\n   Linux exit %d, Wine exit %d, no report\n' "$stop_linux" "$STOP_RC"
+((stop_linux == 130 && STOP_RC == 130)) || fail "stop: exit $stop_linux on Linux, $STOP_RC under Wine, expected 130"
+RC=0
+"$WINE" "$ZANDREL_CLI_EXE" verify "$(winpath "$STOP_DIR")" >/dev/null 2>&1 || RC=$?
+expect_rc 0 "verify after the stop"
+echo "   the $(($(stat -c %s "$STOP_DIR/1.zdl") >> 20)) MByte written before the stop verify"
+rm -rf "$WORK/stop"
 
 run "badlang" "$WORK/z" --lang fr status @DIR
 expect_rc 3 "unknown language"
