@@ -21,3 +21,32 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_link_libraries(CLI11::CLI11 INTERFACE zandrel_host_headers)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_link_libraries(nlohmann_json::nlohmann_json INTERFACE zandrel_host_headers)
+
+# CRoaring, for an engine that uses it: Debian's host library cannot link
+# into a Windows program, so its sources (tools/fetch-croaring-source.sh)
+# build here as a static library with the cross compiler, under the name the
+# host package's CMake file gives it (roaring::roaring), and a later
+# find_package(roaring) finds that target.
+set(ZANDREL_CROARING_SOURCE "" CACHE PATH "CRoaring sources for the Windows build")
+if(ZANDREL_CROARING_SOURCE)
+  set(ROARING_BUILD_STATIC ON CACHE BOOL "" FORCE)
+  set(ENABLE_ROARING_TESTS OFF CACHE BOOL "" FORCE)
+  set(ROARING_DISABLE_NATIVE ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ZANDREL_CROARING_SOURCE} ${CMAKE_BINARY_DIR}/croaring EXCLUDE_FROM_ALL)
+  # The C++ headers sit in cpp/ in the sources and in roaring/ once installed.
+  set(roaring_headers ${CMAKE_BINARY_DIR}/croaring-include)
+  file(MAKE_DIRECTORY ${roaring_headers}/roaring)
+  file(GLOB roaring_cpp_headers ${ZANDREL_CROARING_SOURCE}/cpp/*.hh)
+  foreach(header IN LISTS roaring_cpp_headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${roaring_headers}/roaring/${name} SYMBOLIC)
+  endforeach()
+  add_library(roaring::roaring INTERFACE IMPORTED)
+  target_link_libraries(roaring::roaring INTERFACE roaring)
+  target_include_directories(roaring::roaring SYSTEM INTERFACE
+    ${ZANDREL_CROARING_SOURCE}/include ${roaring_headers})
+  set(ZANDREL_ROARING_CONFIG ${CMAKE_BINARY_DIR}/croaring-config)
+  file(WRITE ${ZANDREL_ROARING_CONFIG}/roaring-config.cmake
+       "# roaring::roaring is built from source by cmake/WindowsDeps.cmake.\n")
+  set(roaring_DIR ${ZANDREL_ROARING_CONFIG} CACHE PATH "" FORCE)
+endif()

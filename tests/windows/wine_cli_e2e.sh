@@ -3,11 +3,15 @@
 # on folders of the same volume must give the same texts (rates, times and
 # paths masked), the same JSON and the same exit statuses, and the test files
 # written must be byte for byte the same. Once in a Z:\ folder (Wine's view
-# of the Linux root) and once in a C:\ folder (inside the Wine prefix).
+# of the Linux root, named in umlauts and Cyrillic) and once in a C:\ folder
+# (inside the Wine prefix).
 #
 # Environment: WINE (wine64), WINEPREFIX (made by wineboot), ZANDREL_CLI_EXE,
 # ZANDREL_HOST_CLI (the Linux build's zandrel-cli).
 set -euo pipefail
+# Wine turns the Unix command line into the Windows one by the locale: UTF-8,
+# so that the folder named in umlauts and Cyrillic arrives as such.
+export LC_ALL=C.UTF-8
 
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 if [[ ! -x "${ZANDREL_HOST_CLI:-}" ]]; then
@@ -92,7 +96,7 @@ damage() {
     dd of="$file" bs=1 seek=$((1048576 + 8192 + 24)) conv=notrunc status=none
 }
 
-for base in "$WORK/z" "$CWORK/c"; do
+for base in "$WORK/z-Prüfung-тест" "$CWORK/c"; do
   mkdir -p "$base/linux" "$base/wine" "$base/missing-parent"
   drive=$(winpath "$base"); drive=${drive:0:2}
   echo "### in $drive ($(winpath "$base"))"
@@ -166,8 +170,8 @@ expect_rc 0 "verify after the stop"
 echo "   the $(($(stat -c %s "$STOP_DIR/1.zdl") >> 20)) MByte written before the stop verify"
 rm -rf "$WORK/stop"
 
-run "badlang" "$WORK/z" --lang fr status @DIR
+run "badlang" "$WORK/z-Prüfung-тест" --lang fr status @DIR
 expect_rc 3 "unknown language"
-run "version" "$WORK/z" --version
+run "version" "$WORK/z-Prüfung-тест" --version
 expect_rc 0 "--version"
 echo "OK: $CHECKS commands gave the same texts, JSON and exit statuses on Linux and under Wine"
