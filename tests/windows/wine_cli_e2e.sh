@@ -141,34 +141,61 @@ for base in "$WORK/z-Prüfung-тест" "$CWORK/c"; do
   expect_rc 3 "write more than the free space"
 done
 
-# Ctrl-C: Wine turns SIGINT to the Windows process into the console's
-# CTRL_C_EVENT. Both programs stop with 130 and no report, and the files
-# written so far verify.
-stop_run() {  # stop_run PROGRAM ARGS...: writes into STOP_DIR; sets STOP_RC
-  "$@" >"$WORK/stop.out" 2>"$WORK/stop.err" &
+# during_write ACTION OUT PROGRAM ARGS...: a write into TARGET; once 8 MByte
+# are in 1.zdl, ACTION: "stop" (SIGINT, which Wine turns into the console's
+# CTRL_C_EVENT) or "remove" (the folder goes away, as with a pulled stick).
+# Output to OUT.out and OUT.err; sets DURING_RC.
+during_write() {
+  local action=$1 out=$2
+  shift 2
+  "$@" >"$out.out" 2>"$out.err" &
   local pid=$! i
   for ((i = 0; i < 300; i++)); do
-    [[ -f $STOP_DIR/1.zdl && $(stat -c %s "$STOP_DIR/1.zdl") -ge 8388608 ]] && break
+    [[ -f $TARGET/1.zdl && $(stat -c %s "$TARGET/1.zdl") -ge 8388608 ]] && break
     sleep 0.1
   done
-  kill -INT "$pid"
-  STOP_RC=0
-  wait "$pid" || STOP_RC=$?
-  [[ ! -s $WORK/stop.out ]] || fail "a report after the stop: $(cat "$WORK/stop.out")"
+  case $action in
+    stop) kill -INT "$pid" ;;
+    remove) rm -rf "$TARGET" ;;
+  esac
+  DURING_RC=0
+  wait "$pid" || DURING_RC=$?
 }
+
+# Ctrl-C: both programs stop with 130 and no report; the files written so far
+# verify.
 mkdir -p "$WORK/stop/linux" "$WORK/stop/wine"
-STOP_DIR=$WORK/stop/linux
-stop_run "$ZANDREL_HOST_CLI" write "$STOP_DIR" --mb 2048
-stop_linux=$STOP_RC
-STOP_DIR=$WORK/stop/wine
-stop_run "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$STOP_DIR")" --mb 2048
-printf '== stop: Ctrl-C during a write\n   Linux exit %d, Wine exit %d, no report\n' "$stop_linux" "$STOP_RC"
-((stop_linux == 130 && STOP_RC == 130)) || fail "stop: exit $stop_linux on Linux, $STOP_RC under Wine, expected 130"
+TARGET=$WORK/stop/linux
+during_write stop "$WORK/stop.l" "$ZANDREL_HOST_CLI" write "$TARGET" --mb 2048
+stop_linux=$DURING_RC
+TARGET=$WORK/stop/wine
+during_write stop "$WORK/stop.w" "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$TARGET")" --mb 2048
+printf '== stop: Ctrl-C during a write\n   Linux exit %d, Wine exit %d\n' "$stop_linux" "$DURING_RC"
+((stop_linux == 130 && DURING_RC == 130)) || fail "stop: exit $stop_linux on Linux, $DURING_RC under Wine, expected 130"
+[[ ! -s $WORK/stop.l.out && ! -s $WORK/stop.w.out ]] || fail "a report after the stop"
 RC=0
-"$WINE" "$ZANDREL_CLI_EXE" verify "$(winpath "$STOP_DIR")" >/dev/null 2>&1 || RC=$?
+"$WINE" "$ZANDREL_CLI_EXE" verify "$(winpath "$TARGET")" >/dev/null 2>&1 || RC=$?
 expect_rc 0 "verify after the stop"
-echo "   the $(($(stat -c %s "$STOP_DIR/1.zdl") >> 20)) MByte written before the stop verify"
+echo "   no report; the $(($(stat -c %s "$TARGET/1.zdl") >> 20)) MByte written before the stop verify"
+CHECKS=$((CHECKS + 1))
 rm -rf "$WORK/stop"
+
+# The target folder goes away during a write: the volume-gone text, exit 2,
+# and the same words from both programs.
+mkdir -p "$WORK/gone/linux" "$WORK/gone/wine"
+TARGET=$WORK/gone/linux
+during_write remove "$WORK/gone.l" "$ZANDREL_HOST_CLI" write "$TARGET" --mb 2048
+gone_linux=$DURING_RC
+TARGET=$WORK/gone/wine
+during_write remove "$WORK/gone.w" "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$TARGET")" --mb 2048
+printf '== gone: the folder removed during a write\n   Linux exit %d, Wine exit %d\n' "$gone_linux" "$DURING_RC"
+((gone_linux == 2 && DURING_RC == 2)) || fail "gone: exit $gone_linux on Linux, $DURING_RC under Wine, expected 2"
+normalize "$WORK/gone/linux" "$(winpath "$WORK/gone/linux")" <"$WORK/gone.l.out" >"$WORK/gone.l.n"
+normalize "$WORK/gone/wine" "$(winpath "$WORK/gone/wine")" <"$WORK/gone.w.out" >"$WORK/gone.w.n"
+diff -u "$WORK/gone.l.n" "$WORK/gone.w.n" || fail "gone: stdout differs between Linux and Wine"
+grep -q "liegt nicht mehr auf dem Datenträger" "$WORK/gone.w.out" || fail "gone: no volume-gone text"
+sed 's/^/   | /' "$WORK/gone.w.out"
+CHECKS=$((CHECKS + 1))
 
 run "badlang" "$WORK/z-Prüfung-тест" --lang fr status @DIR
 expect_rc 3 "unknown language"
