@@ -13,7 +13,7 @@ esac
 if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
-  -DZANDREL_BUILD_TOOLS=OFF
+  -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=OFF
 cmake --build "$dir" --target zandrel-cli -j"$(nproc)"
 mkdir -p "out/windows-$arch"
 "$arch-w64-mingw32-strip" -o "out/windows-$arch/zandrel-cli.exe" "$dir/cli/zandrel-cli.exe"

@@ -24,6 +24,6 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 # prefix in the build folder, no display needed).
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
-  -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_HOST_CLI="$PWD/build/cli/zandrel-cli"
+  -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=ON -DZANDREL_HOST_CLI="$PWD/build/cli/zandrel-cli"
 cmake --build build-win64 -j"$jobs"
-ctest --test-dir build-win64 --output-on-failure -j"$jobs"
+ctest --test-dir build-win64 --output-on-failure --no-tests=error -j"$jobs"
