@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 
+#include "cli/console.h"
 #include "cli/exit_status.h"
 
 namespace zandrel::cli {
@@ -40,7 +42,12 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
+    // Through WriteText, so that a console shows the umlauts of the help.
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app.exit(error, out, err);
+    WriteText(stdout, out.str());
+    WriteText(stderr, err.str());
     *exitStatus = code == 0 ? kExitOk : kExitRefused;
     return std::nullopt;
   }

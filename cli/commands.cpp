@@ -1,13 +1,12 @@
 #include "cli/commands.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/folder_access.h"
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
 #include "cli/progress_printer.h"
@@ -20,18 +19,8 @@ namespace zandrel::cli {
 
 namespace {
 
-// A folder the command can use: it exists, is a folder, and the process may
-// list it (and, to write, create files in it). The engine's own queries
-// would read a missing or unlistable folder as one without test files.
-bool IsUsableFolder(const std::string& path, bool forWriting) {
-  std::error_code error;
-  if (path.empty() || !std::filesystem::is_directory(path, error)) return false;
-  const int mode = R_OK | X_OK | (forWriting ? W_OK : 0);
-  return ::access(path.c_str(), mode) == 0;
-}
-
 void PrintLine(std::FILE* out, const std::string& text) {
-  std::fprintf(out, "%s\n", ToUnixLineBreaks(text).c_str());
+  WriteText(out, ToUnixLineBreaks(text) + "\n");
 }
 
 void PrintJson(const nlohmann::ordered_json& document) {
@@ -67,7 +56,7 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
     return kExitRefused;
   }
 
-  ProgressPrinter progress(stderr, ::isatty(STDERR_FILENO) == 1);
+  ProgressPrinter progress(stderr, IsTerminal(stderr));
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
   job.SetTestAmount(decision.amountMB);
   job.m_write = write;
@@ -81,10 +70,10 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
   }
   const std::string report = ToUnixLineBreaks(FinalText(outcome));
   if (options.json) {
-    std::fputs(report.c_str(), stderr);
+    WriteText(stderr, report);
     PrintJson(RunDocument(context, outcome, report));
   } else {
-    std::fputs(report.c_str(), stdout);
+    WriteText(stdout, report);
   }
   return ExitStatusOf(outcome);
 }

@@ -1,6 +1,7 @@
 #include "cli/progress_printer.h"
 
 #include "cli/cli_texts.h"
+#include "cli/console.h"
 #include "cli/line_breaks.h"
 #include "engine/text_format.h"
 
@@ -49,11 +50,11 @@ void ProgressPrinter::Note(const std::string& text) {
   const std::string open = m_shownText;
   if (m_terminal && m_shownWidth > 0) {
     // Wipe the progress line, print the note, and show the line again below.
-    std::fprintf(m_out, "\r%*s\r", static_cast<int>(m_shownWidth), "");
+    WriteText(m_out, "\r" + std::string(m_shownWidth, ' ') + "\r");
     m_shownWidth = 0;
     m_shownText.clear();
   }
-  std::fputs(lines.c_str(), m_out);
+  WriteText(m_out, lines);
   if (m_terminal && !open.empty()) ShowInPlace(open);
   std::fflush(m_out);
 }
@@ -85,20 +86,20 @@ void ProgressPrinter::ClosePhase(PhaseLine& line) {
     }
     EndTerminalLine();
   } else {
-    std::fprintf(m_out, "%s\n", line.text.c_str());
+    WriteText(m_out, line.text + "\n");
   }
 }
 
 void ProgressPrinter::ShowInPlace(const std::string& text) {
   const size_t width = DisplayWidth(text);
   const size_t padding = m_shownWidth > width ? m_shownWidth - width : 0;
-  std::fprintf(m_out, "\r%s%*s", text.c_str(), static_cast<int>(padding), "");
+  WriteText(m_out, "\r" + text + std::string(padding, ' '));
   m_shownWidth = width;
   m_shownText = text;
 }
 
 void ProgressPrinter::EndTerminalLine() {
-  std::fputc('\n', m_out);
+  WriteText(m_out, "\n");
   m_shownWidth = 0;
   m_shownText.clear();
 }

@@ -1,9 +1,12 @@
 // SIGINT and SIGTERM ask a running test to stop, as the progress dialog's
 // Cancel does. The handler only raises a flag (async-signal-safe); the main
-// loop polls it and sets the job's m_abort.
+// loop polls it and sets the job's m_abort. On Windows, Ctrl-C and Ctrl-Break
+// in the console do the same (stop_request_win32.cpp).
 #pragma once
 
+#ifndef _WIN32
 #include <csignal>
+#endif
 
 namespace zandrel::cli {
 
@@ -29,13 +32,17 @@ class StopRequest {
     BlockedInScope(const BlockedInScope&) = delete;
     BlockedInScope& operator=(const BlockedInScope&) = delete;
 
+#ifndef _WIN32
    private:
     sigset_t m_previous;
+#endif
   };
 
+#ifndef _WIN32
  private:
   struct sigaction m_previousInt {};
   struct sigaction m_previousTerm {};
+#endif
 };
 
 }  // namespace zandrel::cli

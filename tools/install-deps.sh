@@ -10,6 +10,7 @@ packages=(
   libfuse3-dev fuse3
   e2fsprogs xfsprogs btrfs-progs util-linux psmisc
   time python3
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 missing=()
 for p in "${packages[@]}"; do

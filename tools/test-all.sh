@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a
-# normal build (GUI included, on the offscreen Qt platform) and once more the
+# normal build (GUI included, on the offscreen Qt platform), once more the
 # engine, report and command-line tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, and the Windows build's suites under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
@@ -18,3 +18,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+
+# The Windows programs, cross-built with MinGW-w64; their suites and
+# zandrel-cli.exe against the Linux zandrel-cli run under Wine (a prefix of
+# its own in the build folder, no display needed).
+cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
+  -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=ON -DZANDREL_HOST_CLI="$PWD/build/cli/zandrel-cli"
+cmake --build build-win64 -j"$jobs"
+ctest --test-dir build-win64 --output-on-failure --no-tests=error -j"$jobs"

@@ -7,13 +7,26 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/posix_platform.h"
 #include "platform/sim_volume.h"
+#ifdef _WIN32
+#include "platform/win32_platform.h"
+#else
+#include "platform/posix_platform.h"
+#endif
 
 namespace zandrel::testing {
 namespace {
 
-class PosixBackend final : public TestBackend {
+#ifdef _WIN32
+using SystemBackendPlatform = Win32Platform;
+constexpr const char* kSystemBackendName = "Win32";
+#else
+using SystemBackendPlatform = PosixPlatform;
+constexpr const char* kSystemBackendName = "Posix";
+#endif
+
+// This system's backend on a temporary folder of the real file system.
+class SystemBackend final : public TestBackend {
  public:
   Platform& platform() override { return m_platform; }
   std::string Folder() const override { return m_folder.path(); }
@@ -34,7 +47,7 @@ class PosixBackend final : public TestBackend {
   }
 
  private:
-  PosixPlatform m_platform;
+  SystemBackendPlatform m_platform;
   TempFolder m_folder;
 };
 
@@ -60,7 +73,7 @@ class SimBackend final : public TestBackend {
 
 std::vector<BackendFactory> AllBackends() {
   return {
-      {"Posix", [] { return std::make_unique<PosixBackend>(); }},
+      {kSystemBackendName, [] { return std::make_unique<SystemBackend>(); }},
       {"SimVolume", [] { return std::make_unique<SimBackend>(); }},
   };
 }

@@ -1,0 +1,378 @@
+#include "platform/win32_platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <iterator>
+#include <utility>
+
+namespace zandrel {
+namespace {
+
+bool Fail(SystemError* err, DWORD code) {
+  *err = Win32Error(code);
+  return false;
+}
+
+// Taken right after the failing call, before any clean-up call can replace it.
+bool FailWithLastError(SystemError* err) { return Fail(err, GetLastError()); }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : m_h(h) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return m_h; }
+  bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+  HANDLE release() { return std::exchange(m_h, INVALID_HANDLE_VALUE); }
+  void Reset() {
+    if (valid()) CloseHandle(m_h);
+    m_h = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE m_h;
+};
+
+// One transfer at `offset`, waited for. Overlapped handles take the offset
+// from the OVERLAPPED record, so concurrent calls need no shared position.
+// Each thread keeps its own event for the wait.
+bool Transfer(HANDLE file, bool write, void* buffer, DWORD len, uint64_t offset, DWORD* done) {
+  thread_local Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event.valid()) return false;
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(offset);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  ov.hEvent = event.get();
+  ResetEvent(event.get());
+  const BOOL ok = write ? WriteFile(file, buffer, len, nullptr, &ov)
+                        : ReadFile(file, buffer, len, nullptr, &ov);
+  if (!ok && GetLastError() != ERROR_IO_PENDING) return false;
+  return GetOverlappedResult(file, &ov, done, TRUE) != FALSE;
+}
+
+class Win32File final : public File {
+ public:
+  Win32File(HANDLE handle, bool writable) : m_handle(handle), m_writable(writable) {}
+
+  bool Read(void* buffer, size_t len, uint64_t offset, size_t* got, SystemError* err) override {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t total = 0;
+    while (total < len) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - total, kMaxChunk));
+      DWORD n = 0;
+      if (!Transfer(m_handle.get(), false, bytes + total, chunk, offset + total, &n)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_HANDLE_EOF) break;  // at or past the end
+        return Fail(err, code);
+      }
+      total += n;
+      if (n < chunk) break;  // the file's tail
+    }
+    *got = total;
+    return true;
+  }
+
+  bool Write(const void* buffer, size_t len, SystemError* err) override {
+    auto* bytes = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    size_t done = 0;
+    while (done < len) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - done, kMaxChunk));
+      DWORD n = 0;
+      const bool ok = Transfer(m_handle.get(), true, bytes + done, chunk, m_position + done, &n);
+      // A write that moved nothing without an error is a full medium.
+      const DWORD code = ok ? ERROR_DISK_FULL : GetLastError();
+      if (!ok || n == 0) {
+        if (done > 0) UndoPartialWrite();
+        return Fail(err, code);
+      }
+      done += n;
+    }
+    m_position += len;
+    return true;
+  }
+
+  bool Flush(SystemError* err) override {
+    if (!FlushFileBuffers(m_handle.get())) return FailWithLastError(err);
+    return true;
+  }
+
+  bool Close(SystemError* err) override {
+    if (!CloseHandle(m_handle.release())) return FailWithLastError(err);
+    return true;
+  }
+
+  bool Size(uint64_t* bytes, SystemError* err) override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(m_handle.get(), &size)) return FailWithLastError(err);
+    *bytes = static_cast<uint64_t>(size.QuadPart);
+    return true;
+  }
+
+  bool IsDirect() const override { return true; }
+
+ private:
+  // ReadFile and WriteFile count in 32 bits; stay well below, in whole MByte.
+  static constexpr size_t kMaxChunk = size_t{1} << 30;
+
+  // A failed write leaves the file as long as before the call. Only files
+  // this run created are writable, so only they are ever cut.
+  void UndoPartialWrite() {
+    if (!m_writable) return;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(m_position);
+    SetFileInformationByHandle(m_handle.get(), FileEndOfFileInfo, &end, sizeof end);
+  }
+
+  Handle m_handle;
+  bool m_writable;
+  uint64_t m_position = 0;
+};
+
+bool EndsWithExtension(const std::wstring& name, const std::wstring& extension) {
+  if (name.size() < extension.size() + 1) return false;
+  const size_t dot = name.size() - extension.size() - 1;
+  if (name[dot] != L'.') return false;
+  for (size_t i = 0; i < extension.size(); ++i) {
+    if (std::towlower(name[dot + 1 + i]) != std::towlower(extension[i])) return false;
+  }
+  return true;
+}
+
+// FNV-1a over a volume's GUID path.
+uint64_t HashText(const std::wstring& text) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (wchar_t c : text) {
+    hash ^= static_cast<uint16_t>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+// A folder path with one trailing backslash, as the volume queries want it.
+std::wstring WithTrailingBackslash(std::wstring path) {
+  if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
+  return path;
+}
+
+std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError* err) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide, err)) return nullptr;
+  const DWORD access = create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
+  Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
+  if (!handle.valid()) {
+    FailWithLastError(err);
+    return nullptr;
+  }
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    Fail(err, ERROR_BAD_FILE_TYPE);
+    return nullptr;
+  }
+  return std::make_unique<Win32File>(handle.release(), create);
+}
+
+}  // namespace
+
+SystemError Win32Error(uint32_t code) {
+  SystemError err;
+  err.code = code;
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      err.condition = ErrorCondition::kDiskFull;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      err.condition = ErrorCondition::kFileNotFound;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      err.condition = ErrorCondition::kFileExists;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      err.condition = ErrorCondition::kAccessDenied;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      err.condition = ErrorCondition::kSharingViolation;
+      break;
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_IO_DEVICE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+      err.condition = ErrorCondition::kIoError;
+      break;
+    default:
+      err.condition = ErrorCondition::kOther;
+      break;
+  }
+  return err;
+}
+
+bool WidenUtf8(const std::string& text, std::wstring* wide) {
+  wide->clear();
+  if (text.empty()) return true;
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (n <= 0) return false;
+  wide->resize(static_cast<size_t>(n));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide->data(), n) == n;
+}
+
+std::string NarrowToUtf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
+  return text;
+}
+
+bool SystemPath(const std::string& path, std::wstring* result, SystemError* err) {
+  std::wstring wide;
+  if (path.empty()) return Fail(err, ERROR_PATH_NOT_FOUND);
+  if (!WidenUtf8(path, &wide)) return Fail(err, ERROR_NO_UNICODE_TRANSLATION);
+  // Already in the system's own form: taken as it is.
+  if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) {
+    *result = std::move(wide);
+    return true;
+  }
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                     nullptr);
+    if (n == 0) return FailWithLastError(err);
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  // "\\server\share\..." becomes "\\?\UNC\server\share\...".
+  if (full.rfind(L"\\\\", 0) == 0) {
+    *result = L"\\\\?\\UNC\\" + full.substr(2);
+  } else {
+    *result = L"\\\\?\\" + full;
+  }
+  // The prefixed form reaches 32767 characters; beyond that no call takes it.
+  if (result->size() >= 32767) return Fail(err, ERROR_FILENAME_EXCED_RANGE);
+  return true;
+}
+
+std::unique_ptr<File> Win32Platform::CreateNew(const std::string& path, SystemError* err) {
+  return OpenFile(path, true, err);
+}
+
+std::unique_ptr<File> Win32Platform::OpenExisting(const std::string& path, SystemError* err) {
+  return OpenFile(path, false, err);
+}
+
+bool Win32Platform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
+  std::wstring folder;
+  std::wstring wideExtension;
+  SystemError err;
+  if (!SystemPath(dir, &folder, &err) || !WidenUtf8(extension, &wideExtension)) return false;
+  // Every name is looked at: a pattern "*.zdl" would also match the short
+  // 8.3 name of, say, "a.zdlx".
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    if (EndsWithExtension(entry.cFileName, wideExtension)) {
+      found = true;
+      break;
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return found;
+}
+
+bool Win32Platform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
+                                uint64_t* totalBytes, SystemError* err) {
+  std::wstring folder;
+  if (!SystemPath(dir, &folder, err)) return false;
+  ULARGE_INTEGER available{};
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExW(WithTrailingBackslash(folder).c_str(), &available, &total, nullptr)) {
+    return FailWithLastError(err);
+  }
+  if (freeBytes != nullptr) *freeBytes = available.QuadPart;
+  if (totalBytes != nullptr) *totalBytes = total.QuadPart;
+  return true;
+}
+
+bool Win32Platform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
+  std::wstring folder;
+  if (!SystemPath(dir, &folder, err)) return false;
+  // The serial number of the volume that holds the folder itself: a drive
+  // letter given to another medium, or a pulled stick, changes or fails it.
+  Handle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) return FailWithLastError(err);
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle.get(), nullptr, 0, &serial, nullptr, nullptr, nullptr,
+                                     0)) {
+    return FailWithLastError(err);
+  }
+  // Two media may share a serial number (copied images); the volume's GUID
+  // path tells them apart where the system has one (not for network shares).
+  uint64_t guidHash = 0;
+  std::wstring mountPoint(folder.size() + 2, L'\0');
+  if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
+    mountPoint.resize(wcslen(mountPoint.c_str()));
+    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
+    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
+      mountPoint.erase(0, 4);
+    }
+    wchar_t guidPath[64] = {};
+    if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
+                                          static_cast<DWORD>(std::size(guidPath)))) {
+      guidHash = HashText(guidPath);
+    }
+  }
+  *id = (guidHash << 32) ^ serial;
+  return true;
+}
+
+std::string Win32Platform::ErrorText(const SystemError& err) {
+  wchar_t buffer[1000] = {};
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, err.code, 0, buffer,
+                                 static_cast<DWORD>(std::size(buffer)), nullptr);
+  std::wstring text(buffer, n);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  return NarrowToUtf8(text);
+}
+
+Platform& SystemPlatform() {
+  static Win32Platform platform;
+  return platform;
+}
+
+}  // namespace zandrel

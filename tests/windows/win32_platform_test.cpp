@@ -1,0 +1,209 @@
+// What only the Win32 backend can answer: its names, paths and error codes.
+// The contract it shares with the simulated medium is in
+// platform_contract_test.cpp.
+#include <gtest/gtest.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/test_job.h"
+#include "platform/system_services.h"
+#include "platform/win32_platform.h"
+#include "tests/platform/test_backends.h"
+
+namespace zandrel::testing {
+namespace {
+
+constexpr size_t kUnit = size_t{1} << 20;
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  EXPECT_TRUE(WidenUtf8(text, &wide)) << text;
+  return wide;
+}
+
+// Creates a folder behind the backend's back, deep paths included.
+void MakeFolderW(const std::wstring& path) {
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS)
+      << GetLastError();
+}
+
+// The names directly in `folder`, as the system lists them.
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::wcscmp(entry.cFileName, L".") != 0 && std::wcscmp(entry.cFileName, L"..") != 0) {
+      names.emplace_back(entry.cFileName);
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+// Writes one unit of test data to a new file at `path` and reads it back.
+void WriteAndReadBack(Platform& platform, const std::string& path) {
+  const auto data = Unit(kUnit, 3);
+  auto buffer = AllocateTransferBuffer(kUnit);
+  std::memcpy(buffer.get(), data.data(), kUnit);
+  SystemError err;
+  auto file = platform.CreateNew(path, &err);
+  ASSERT_NE(file, nullptr) << path << " code " << err.code;
+  ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err)) << err.code;
+  ASSERT_TRUE(file->Flush(&err)) << err.code;
+  ASSERT_TRUE(file->Close(&err)) << err.code;
+  file = platform.OpenExisting(path, &err);
+  ASSERT_NE(file, nullptr) << path << " code " << err.code;
+  std::memset(buffer.get(), 0, kUnit);
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, 0, &got, &err)) << err.code;
+  EXPECT_EQ(got, kUnit);
+  EXPECT_EQ(std::memcmp(buffer.get(), data.data(), kUnit), 0);
+}
+
+TEST(Win32Platform, TestFileNamesJoinTheFolderWithABackslash) {
+  Win32Platform platform;
+  CTestJob job(platform);
+  struct Case {
+    const char* folder;
+    uint64_t n;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"E:\\", 1, "E:\\1.zdl"},
+      {"E:\\stick", 12, "E:\\stick\\12.zdl"},
+      {"E:\\stick/", 2, "E:\\stick/\\2.zdl"},  // '/' is no separator of this system
+      {"\\\\server\\share\\", 3, "\\\\server\\share\\3.zdl"},
+  };
+  for (const Case& c : cases) {
+    job.SetTargetDir(c.folder);
+    job.FormatTestFileName(c.n);
+    EXPECT_EQ(job.m_fileName, c.expected) << c.folder;
+  }
+}
+
+TEST(Win32Platform, ErrorCodesMapToTheConditionsTheEngineDecidesOn) {
+  struct Case {
+    uint32_t code;
+    ErrorCondition condition;
+  };
+  const Case cases[] = {
+      {ERROR_DISK_FULL, ErrorCondition::kDiskFull},
+      {ERROR_HANDLE_DISK_FULL, ErrorCondition::kDiskFull},
+      {ERROR_FILE_NOT_FOUND, ErrorCondition::kFileNotFound},
+      {ERROR_PATH_NOT_FOUND, ErrorCondition::kFileNotFound},
+      {ERROR_FILE_EXISTS, ErrorCondition::kFileExists},
+      {ERROR_ALREADY_EXISTS, ErrorCondition::kFileExists},
+      {ERROR_ACCESS_DENIED, ErrorCondition::kAccessDenied},
+      {ERROR_WRITE_PROTECT, ErrorCondition::kAccessDenied},
+      {ERROR_SHARING_VIOLATION, ErrorCondition::kSharingViolation},
+      {ERROR_CRC, ErrorCondition::kIoError},
+      {ERROR_DEVICE_NOT_CONNECTED, ErrorCondition::kIoError},
+      {ERROR_INVALID_PARAMETER, ErrorCondition::kOther},
+  };
+  for (const Case& c : cases) {
+    const SystemError err = Win32Error(c.code);
+    EXPECT_EQ(err.condition, c.condition) << c.code;
+    EXPECT_EQ(err.code, c.code);
+  }
+}
+
+TEST(Win32Platform, ErrorTextIsTheSystemsOneLineText) {
+  Win32Platform platform;
+  const std::string missing = platform.ErrorText(Win32Error(ERROR_FILE_NOT_FOUND));
+  const std::string full = platform.ErrorText(Win32Error(ERROR_DISK_FULL));
+  for (const std::string& text : {missing, full}) {
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), ' ') << text;
+  }
+  EXPECT_NE(missing, full);
+}
+
+TEST(Win32Platform, Utf8FolderNamesReachTheSystemAsTheirCharacters) {
+  TempFolder temp;
+  const std::string name = "Prüfung-тест-😀";
+  MakeFolderW(Wide(temp.path() + "\\" + name));
+  Win32Platform platform;
+  const std::string folder = temp.path() + "\\" + name;
+  WriteAndReadBack(platform, folder + "\\1.zdl");
+  EXPECT_TRUE(platform.AnyNameWithExtension(folder, "zdl"));
+  uint64_t freeBytes = 0;
+  SystemError err;
+  EXPECT_TRUE(platform.VolumeSpace(folder, &freeBytes, nullptr, &err)) << err.code;
+  uint64_t id = 0;
+  EXPECT_TRUE(platform.VolumeId(folder, &id, &err)) << err.code;
+  EXPECT_EQ(NamesIn(Wide(temp.path())), std::vector<std::wstring>{L"Prüfung-тест-😀"});
+  EXPECT_EQ(NamesIn(Wide(folder)), std::vector<std::wstring>{L"1.zdl"});
+}
+
+TEST(Win32Platform, FoldersBeyondMaxPathAndWithSlashesWork) {
+  TempFolder temp;
+  std::string deep = temp.path();
+  for (int level = 0; level < 4; ++level) {
+    deep += "\\" + std::string(90, static_cast<char>('a' + level));
+    MakeFolderW(Wide(deep));
+  }
+  ASSERT_GT(deep.size(), size_t{MAX_PATH});
+  Win32Platform platform;
+  WriteAndReadBack(platform, deep + "\\1.zdl");
+  EXPECT_TRUE(platform.AnyNameWithExtension(deep, "zdl"));
+
+  // '/' as separator and a ".." step, as a user may type them.
+  std::string slashed = temp.path() + "/" + std::string(90, 'a') + "/../" + std::string(90, 'a');
+  WriteAndReadBack(platform, slashed + "/2.zdl");
+  EXPECT_EQ(NamesIn(Wide(temp.path() + "\\" + std::string(90, 'a'))).size(), 2u);
+}
+
+TEST(Win32Platform, BytesThatAreNotUtf8FailWithAClearCode) {
+  TempFolder temp;
+  Win32Platform platform;
+  SystemError err;
+  EXPECT_EQ(platform.CreateNew(temp.path() + "\\\xff\xfe.zdl", &err), nullptr);
+  EXPECT_EQ(err.code, uint32_t{ERROR_NO_UNICODE_TRANSLATION});
+  EXPECT_FALSE(platform.ErrorText(err).empty());
+  EXPECT_TRUE(NamesIn(Wide(temp.path())).empty());
+}
+
+TEST(Win32Platform, NoOtherProgramOpensAFileWhileARunHoldsIt) {
+  TempFolder temp;
+  Win32Platform platform;
+  const std::string path = temp.path() + "\\1.zdl";
+  SystemError err;
+  auto file = platform.CreateNew(path, &err);
+  ASSERT_NE(file, nullptr);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  ASSERT_TRUE(file->Close(&err));
+  other = CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+}
+
+TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns) {
+  auto buffer = AllocateTransferBuffer(kUnit + 1);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.get()) % PageSize(), 0u);
+  EXPECT_EQ(buffer.get_deleter().bytes % PageSize(), 0u);
+  EXPECT_GE(buffer.get_deleter().bytes, kUnit + 1);
+  for (size_t i = 0; i < kUnit + 1; i += 4096) EXPECT_EQ(buffer[i], 0) << i;
+  EXPECT_GT(TickFrequency(), 0u);
+  const uint64_t before = QueryTicks();
+  Sleep(20);
+  EXPECT_GT(QueryTicks(), before);
+}
+
+}  // namespace
+}  // namespace zandrel::testing
