@@ -10,7 +10,14 @@ case $arch in
   i686) dir=build-win32 ;;
   *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
 esac
-if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
+if [ "$(id -u)" = 0 ]; then
+  tools/install-deps.sh
+  # The test command needs only the 64-bit compiler; the 32-bit one on demand.
+  if [ "$arch" = i686 ] && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      g++-mingw-w64-i686-posix
+  fi
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
   -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=OFF
