@@ -18,8 +18,9 @@ if [ "$(id -u)" = 0 ]; then
       g++-mingw-w64-i686-posix
   fi
 fi
+croaring=$(tools/fetch-croaring-source.sh build-deps/croaring)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
+  -DZANDREL_CROARING_SOURCE="$croaring" -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
   -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=OFF
 cmake --build "$dir" --target zandrel-cli -j"$(nproc)"
 mkdir -p "out/windows-$arch"

@@ -22,8 +22,9 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 # The Windows programs, cross-built with MinGW-w64; their suites and
 # zandrel-cli.exe against the Linux zandrel-cli run under Wine (a prefix of
 # its own in the build folder, no display needed).
+croaring=$(tools/fetch-croaring-source.sh build-deps/croaring)
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
+  -DZANDREL_CROARING_SOURCE="$croaring" -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
   -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=ON -DZANDREL_HOST_CLI="$PWD/build/cli/zandrel-cli"
 cmake --build build-win64 -j"$jobs"
 ctest --test-dir build-win64 --output-on-failure --no-tests=error -j"$jobs"
