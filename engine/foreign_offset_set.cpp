@@ -1,14 +1,15 @@
 #include "engine/foreign_offset_set.h"
 
-// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring.
-#include <roaring/roaring.hh>
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+
+// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring; the container
+// internals read below are this version's.
+#include <roaring/roaring.hh>
 
 namespace zandrel {
 
@@ -167,7 +168,8 @@ void ForeignOffsetSet::Compact() {
     // so only the pages that receive a bit cost memory.
     const uint64_t words = m_testSectors / 64 + 1;
     if (words <= SIZE_MAX / sizeof(uint64_t)) {  // a 32-bit build cannot hold every size
-      m_bitmap.reset(static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words), sizeof(uint64_t))));
+      void* block = std::calloc(static_cast<size_t>(words), sizeof(uint64_t));
+      m_bitmap.reset(static_cast<uint64_t*>(block));
     }
     m_bitmapFailed = !m_bitmap;
     if (m_bitmap) {
