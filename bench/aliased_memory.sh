@@ -16,7 +16,7 @@
 # the zandrel-cli and aliased_sim of another build (e.g. one from before).
 #
 # Usage: bench/aliased_memory.sh [--build DIR] [--compare DIR] [--skip-real]
-#                                [--big] [FOLDER]
+#                                [--skip-sim] [--big] [FOLDER]
 # FOLDER (default /var/tmp) must have 4 GiB free; the script works in a new
 # folder inside it and removes only that. Needs /usr/bin/time and python3.
 set -euo pipefail
@@ -24,12 +24,14 @@ set -euo pipefail
 build=build
 compare=
 real=1
+simulated=1
 big=0
 while (($#)); do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --compare) compare=$2; shift 2 ;;
     --skip-real) real=0; shift ;;
+    --skip-sim) simulated=0; shift ;;
     --big) big=1; shift ;;
     -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
@@ -76,6 +78,7 @@ if ((real)); then
   trap - EXIT
 fi
 
+((simulated)) || exit 0
 echo "== (b) simulated fakes (claimed / kept MiB); CPU times of the classifying thread"
 runs=(
   "engine dropped 8192 2048"

@@ -67,9 +67,7 @@ struct Medium {
 
   // The test data offset whose data the unit at t holds (wrap-around).
   uint64_t WrapSource(uint64_t t) const { return t + (claimed - 1 - t) / kept * kept; }
-  bool Intact(uint64_t t) const {
-    return shape == Shape::kWrap ? WrapSource(t) == t : t < kept;
-  }
+  bool Intact(uint64_t t) const { return shape == Shape::kWrap ? WrapSource(t) == t : t < kept; }
   uint64_t RandomSector() { return rng() % (claimed / SECTOR_BYTES) * SECTOR_BYTES; }
 
   // The unit at t as the medium returns it.
@@ -118,7 +116,8 @@ int RunEngine(Medium& medium) {
     checking += Clock::now() - start;
   }
   const TestProgress p = job.Snapshot();
-  const uint64_t damaged = p.m_sectorsOverwritten + p.m_sectorsSlightlyChanged + p.m_sectorsCorrupted;
+  const uint64_t damaged =
+      p.m_sectorsOverwritten + p.m_sectorsSlightlyChanged + p.m_sectorsCorrupted;
   std::printf(
       "driver=engine ok=%llu overwritten=%llu slightly_changed=%llu corrupted=%llu aliased=%llu "
       "check_cpu_seconds=%.2f ns_per_damaged_sector=%.1f\n",
@@ -142,10 +141,10 @@ int RunSet(Medium& medium, const char* name, Set& set) {
     });
   }
   const double seconds = Seconds(Clock::now() - start);
-  std::printf("driver=%s overwritten=%llu aliased=%llu insert_cpu_seconds=%.2f ns_per_insert=%.1f\n",
-              name, static_cast<unsigned long long>(inserted),
-              static_cast<unsigned long long>(set.size()), seconds,
-              inserted != 0 ? seconds * 1e9 / static_cast<double>(inserted) : 0.0);
+  std::printf(
+      "driver=%s overwritten=%llu aliased=%llu insert_cpu_seconds=%.2f ns_per_insert=%.1f\n", name,
+      static_cast<unsigned long long>(inserted), static_cast<unsigned long long>(set.size()),
+      seconds, inserted != 0 ? seconds * 1e9 / static_cast<double>(inserted) : 0.0);
   return 0;
 }
 

@@ -1,14 +1,15 @@
 #include "engine/foreign_offset_set.h"
 
-// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring.
-#include <roaring/roaring.hh>
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+
+// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring; the container
+// internals read below are this version's.
+#include <roaring/roaring.hh>
 
 namespace zandrel {
 
@@ -53,6 +54,12 @@ struct ForeignOffsetSet::Compressed {
   // The bucket of the last insertion: foreign offsets mostly come in runs.
   uint32_t lastHigh = 0;
   Roaring* last = nullptr;
+  // New keys that continue each other, [runStart, runEnd), not yet in a
+  // bucket: added as one range they become a run container at once. Added
+  // one by one they would pass through array and bitmap containers, whose
+  // freed memory the heap keeps in pieces between the small run containers.
+  uint64_t runStart = 0;
+  uint64_t runEnd = 0;
 
   Roaring& Bucket(uint32_t high) {
     if (last == nullptr || high != lastHigh) {
@@ -62,9 +69,37 @@ struct ForeignOffsetSet::Compressed {
     return *last;
   }
 
+  // True when `key` was new.
+  bool Insert(uint64_t key) {
+    if (key >= runStart && key < runEnd) return false;
+    const uint32_t high = static_cast<uint32_t>(key >> kBucketShift);
+    if (Bucket(high).contains(static_cast<uint32_t>(key))) return false;
+    if (key == runEnd && runEnd > runStart && high == (runStart >> kBucketShift)) {
+      ++runEnd;
+    } else {
+      FlushRun();
+      runStart = key;
+      runEnd = key + 1;
+    }
+    return true;
+  }
+
+  void FlushRun() {
+    if (runEnd == runStart) return;
+    Roaring& bucket = Bucket(static_cast<uint32_t>(runStart >> kBucketShift));
+    const uint64_t low = runStart & 0xFFFFFFFFu;
+    if (runEnd - runStart == 1) {
+      bucket.add(static_cast<uint32_t>(low));
+    } else {
+      bucket.addRange(low, low + (runEnd - runStart));
+    }
+    runStart = runEnd = 0;
+  }
+
   void Clear() {
     buckets.clear();
     last = nullptr;
+    runStart = runEnd = 0;
   }
 };
 
@@ -102,12 +137,7 @@ bool ForeignOffsetSet::Insert(uint64_t offset) {
     ++m_size;
     return true;
   }
-  Compressed& part = inside ? *m_inside : *m_beyond;
-  // Looked up first: adding to a run container that holds the offset
-  // already walks all its runs in this version of the library.
-  Roaring& bucket = part.Bucket(static_cast<uint32_t>(key >> kBucketShift));
-  if (bucket.contains(static_cast<uint32_t>(key))) return false;
-  bucket.add(static_cast<uint32_t>(key));
+  if (!(inside ? *m_inside : *m_beyond).Insert(key)) return false;
   ++m_size;
   if (++m_addedSinceCompact >= m_compactAfter) Compact();
   return true;
@@ -117,6 +147,7 @@ void ForeignOffsetSet::Compact() {
   uint64_t containerCount = 0;
   uint64_t scatteredInside = 0;  // bytes of containers that hold no runs
   for (Compressed* part : {m_inside.get(), m_beyond.get()}) {
+    part->FlushRun();
     for (auto& [high, bucket] : part->buckets) {
       bucket.runOptimize();
       bucket.shrinkToFit();
@@ -137,7 +168,8 @@ void ForeignOffsetSet::Compact() {
     // so only the pages that receive a bit cost memory.
     const uint64_t words = m_testSectors / 64 + 1;
     if (words <= SIZE_MAX / sizeof(uint64_t)) {  // a 32-bit build cannot hold every size
-      m_bitmap.reset(static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words), sizeof(uint64_t))));
+      void* block = std::calloc(static_cast<size_t>(words), sizeof(uint64_t));
+      m_bitmap.reset(static_cast<uint64_t*>(block));
     }
     m_bitmapFailed = !m_bitmap;
     if (m_bitmap) {
@@ -159,6 +191,7 @@ std::vector<uint64_t> ForeignOffsetSet::Offsets() const {
     for (const auto& [high, bucket] : part->buckets) {
       for (const uint32_t low : bucket) keys.push_back(uint64_t{high} << kBucketShift | low);
     }
+    for (uint64_t key = part->runStart; key < part->runEnd; ++key) keys.push_back(key);
   }
   if (m_bitmap) {
     for (uint64_t w = 0; w <= m_testSectors / 64; ++w) {

@@ -55,7 +55,8 @@ void CTestJob::VerifyPass() {
   RunningFlag running(m_progress.m_verifyRunning);
   // Foreign offsets inside the expected test data may take the plain bitmap.
   const uint64_t expectedMB = RequestedMB();
-  m_foreignOffsets.Clear(expectedMB <= ~uint64_t{0} / SECTORS_PER_UNIT ? expectedMB * SECTORS_PER_UNIT : 0);
+  const bool sizable = expectedMB <= ~uint64_t{0} / SECTORS_PER_UNIT;
+  m_foreignOffsets.Clear(sizable ? expectedMB * SECTORS_PER_UNIT : 0);
 
   // Units of a file are read a few at a time ahead of the classification,
   // which takes them one by one in the order of the offsets; so the counters

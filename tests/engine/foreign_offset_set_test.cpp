@@ -2,6 +2,8 @@
 // runs (wrap-around), runs across the 2^32-sector edge of its compressed
 // buckets, offsets far above 2^32 sectors, scattered offsets that move to
 // the plain bitmap, and offsets seen again after that move.
+#include "engine/foreign_offset_set.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <set>
 #include <vector>
 
-#include "engine/foreign_offset_set.h"
 #include "engine/units.h"
 
 namespace zandrel {
@@ -55,7 +56,10 @@ TEST(ForeignOffsetSet, CountsEveryShapeExactly) {
   const uint64_t edgeTest = (uint64_t{1} << 32) + (uint64_t{1} << 20);  // sectors
   const std::vector<Shape> shapes = {
       {"wrap-around: the same run read twice", 1 << 22,
-       [] { return Concat({SectorRun(64 * MBYTE, 300000), SectorRun(64 * MBYTE, 300000)}); }, false},
+       [] {
+         return Concat({SectorRun(64 * MBYTE, 300000), SectorRun(64 * MBYTE, 300000)});
+       },
+       false},
       {"a run across the 2^32-sector edge, twice", edgeTest,
        [] {
          return Concat({SectorRun(kBucketEdge - 70000 * kSector, 140000),
@@ -64,12 +68,13 @@ TEST(ForeignOffsetSet, CountsEveryShapeExactly) {
        false},
       {"offsets far above 2^32 sectors", 1 << 22,
        [] {
-         return Concat({SectorRun(0xFFFFFFFFFFFFFE00 - 99 * kSector, 100), SectorRun(uint64_t{1} << 60, 70000),
+         return Concat({SectorRun(0xFFFFFFFFFFFFFE00 - 99 * kSector, 100),
+                        SectorRun(uint64_t{1} << 60, 70000),
                         {0, 0xFFFFFFFFFFFFFE00, uint64_t{1} << 60, 3 * kBucketEdge}});
        },
        false},
-      {"scattered inside the test data", 1 << 22,
-       [] { return Scattered(1, 200000, 1 << 22); }, true},
+      {"scattered inside the test data", 1 << 22, [] { return Scattered(1, 200000, 1 << 22); },
+       true},
       {"scattered across the 2^32-sector edge, beyond the test data", 1 << 22,
        [] {
          std::vector<uint64_t> v = Scattered(2, 150000, 1 << 22);
@@ -81,7 +86,9 @@ TEST(ForeignOffsetSet, CountsEveryShapeExactly) {
        [] { return Scattered(6, 150000, 1 << 22); }, true},
       {"scattered, no test amount known", 0, [] { return Scattered(3, 150000, 1 << 22); }, false},
       {"a run, then scattered offsets over it", 1 << 22,
-       [] { return Concat({SectorRun(0, 100000), Scattered(4, 200000, 1 << 22), SectorRun(0, 100000)}); },
+       [] {
+         return Concat({SectorRun(0, 100000), Scattered(4, 200000, 1 << 22), SectorRun(0, 100000)});
+       },
        true},
   };
   ForeignOffsetSet set(kScatteredLimit);
