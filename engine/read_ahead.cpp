@@ -1,5 +1,7 @@
 #include "engine/read_ahead.h"
 
+#include <algorithm>
+
 namespace zandrel {
 
 ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes)
@@ -10,7 +12,13 @@ ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, siz
     slot->unit.data = buffer;
     Slot* const self = slot.get();
     slot->lane = std::make_unique<ComputeLane>([this, self](unsigned char* data, uint64_t offset) {
+      const uint64_t start = QueryTicks();
       self->unit.ok = m_file.Read(data, m_unitBytes, offset, &self->unit.got, &self->unit.err);
+      const uint64_t end = QueryTicks();
+      std::lock_guard<std::mutex> lock(m_clockLock);
+      const uint64_t from = std::max(start, m_lastEnd);
+      self->unit.ticks = end > from ? end - from : 0;
+      m_lastEnd = std::max(m_lastEnd, end);
     });
     m_slots.push_back(std::move(slot));
   }

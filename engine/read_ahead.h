@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/compute_lane.h"
@@ -32,6 +33,12 @@ class ReadAhead {
     size_t got = 0;  // bytes read; 0 at the end of the file
     bool ok = false;
     SystemError err;
+    // What the read cost the medium, for the speed series: from the later
+    // of its start and the end of the read that finished before it, to its
+    // end. Several reads are in flight at once, so its own duration would
+    // count the time it waited behind the others; these spans add up to
+    // the time the medium was busy.
+    uint64_t ticks = 0;
   };
 
   // `buffers`: page-aligned, `unitBytes` each, at least one; the ReadAhead
@@ -60,6 +67,9 @@ class ReadAhead {
   const size_t m_unitBytes;
   uint64_t m_nextOffset = 0;  // of the next unit to start reading
   size_t m_current = 0;       // slot of the next unit in file order
+  // Before the slots: the lanes use them until the slots are destroyed.
+  std::mutex m_clockLock;  // guards m_lastEnd, which the lanes share
+  uint64_t m_lastEnd = 0;  // end of the read that finished last
   std::vector<std::unique_ptr<Slot>> m_slots;
 };
 

@@ -35,6 +35,8 @@ void CTestJob::PrepareRun() {
     m_progress.m_verifyStarted = false;
     m_progress.m_verifiedMB = 0;
     m_progress.m_writtenMB = 0;
+    m_progress.m_earlyWarning = EarlyWarning();
+    m_speed.Clear();
   }
   m_withoutDirectIo = false;
 
@@ -71,6 +73,11 @@ TestProgress CTestJob::Snapshot() const {
 uint64_t CTestJob::RequestedMB() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_requestedMB;
+}
+
+SpeedSeries CTestJob::SpeedSnapshot() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_speed;
 }
 
 std::optional<std::string> CTestJob::NoticeText() const {
