@@ -96,6 +96,10 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   document["phases"]["verify"] = PhaseDocument(p.m_verifyStarted, p.m_verifiedMB,
                                                p.m_verifyStartTicks, p.m_verifyEndTicks,
                                                p.m_perfFrequency);
+  document["phases"]["write"]["early_samples_seconds"] =
+      p.m_perfFrequency != 0 ? static_cast<double>(p.m_earlySampleTicks) /
+                                   static_cast<double>(p.m_perfFrequency)
+                             : 0.0;
   document["phases"]["write"]["speed"] =
       SpeedDocument(outcome.speed, SpeedPhase::kWrite, p.m_perfFrequency);
   document["phases"]["verify"]["speed"] =

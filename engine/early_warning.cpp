@@ -89,12 +89,28 @@ EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t 
 EarlySampler::EarlySampler(CTestJob& job) : m_job(job), m_unit(AllocatePages(UNIT_BYTES)) {}
 
 bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
-  if (m_job.Snapshot().m_earlyWarning.raised) return true;
-  const std::vector<uint64_t> units = EarlySampleUnits(m_round++, writtenMB);
+  const TestProgress progress = m_job.Snapshot();
+  if (progress.m_earlyWarning.raised) return true;
+  const uint64_t start = QueryTicks();
+  // The spread samples stay within a hundredth of the time written so far;
+  // the first and the last unit are always read.
+  const uint64_t budget = (start - progress.m_writeStartTicks) / 100;
+  const uint64_t spent = progress.m_earlySampleTicks;
+  const EarlyWarning sign = ReadSamples(writtenMB, start, spent < budget ? budget - spent : 0);
+  const uint64_t end = QueryTicks();
+  std::lock_guard<std::mutex> lock(m_job.m_lock);
+  m_job.m_progress.m_earlySampleTicks += end - start;
+  if (sign.raised) m_job.m_progress.m_earlyWarning = sign;
+  return sign.raised;
+}
 
+EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget) {
+  const std::vector<uint64_t> units = EarlySampleUnits(m_round++, writtenMB);
   std::unique_ptr<File> file;
   uint64_t openNumber = 0;
   for (const uint64_t unit : units) {
+    const bool essential = unit == 0 || unit == writtenMB - 1;
+    if (!essential && QueryTicks() - start >= budget) continue;
     const uint64_t number = unit / kUnitsPerFile + 1;
     SystemError err;
     if (number != openNumber) {
@@ -107,16 +123,12 @@ bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
     size_t got = 0;
     if (!file->Read(m_unit.get(), UNIT_BYTES, (unit % kUnitsPerFile) * UNIT_BYTES, &got, &err) ||
         got != UNIT_BYTES) {
-      continue;
+      continue;  // the verify reports what the medium does there
     }
     const EarlyWarning sign = InspectSample(m_unit.get(), unit * UNIT_BYTES, writtenMB);
-    if (sign.raised) {
-      std::lock_guard<std::mutex> lock(m_job.m_lock);
-      m_job.m_progress.m_earlyWarning = sign;
-      return true;
-    }
+    if (sign.raised) return sign;
   }
-  return false;
+  return EarlyWarning();
 }
 
 }  // namespace zandrel

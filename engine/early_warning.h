@@ -9,7 +9,9 @@
 // medium that drops writes beyond its real size returns 0x00 or 0xFF
 // there), and a few units spread over the rest, chosen by a rotating
 // sequence so that over a run every region is looked at. That is four units
-// per GByte written: a fraction of a percent of the write phase.
+// per GByte written: a fraction of a percent of the write phase. On a medium
+// that writes faster than it seeks, the spread samples are left out of a
+// round while the samples so far took more than 1% of the writing time.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,10 @@ class EarlySampler {
   bool AfterFileClosed(uint64_t writtenMB);
 
  private:
+  // Reads the round's samples from `start` on; the spread samples only
+  // while less than `budget` ticks have passed.
+  EarlyWarning ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget);
+
   CTestJob& m_job;
   PageBuffer m_unit;
   uint64_t m_round = 0;

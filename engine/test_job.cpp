@@ -36,6 +36,7 @@ void CTestJob::PrepareRun() {
     m_progress.m_verifiedMB = 0;
     m_progress.m_writtenMB = 0;
     m_progress.m_earlyWarning = EarlyWarning();
+    m_progress.m_earlySampleTicks = 0;
     m_speed.Clear();
   }
   m_withoutDirectIo = false;

@@ -74,6 +74,8 @@ struct TestProgress {
   // A sample read back during the write phase was damaged (early_warning.h).
   // Never part of the counters or texts of the report.
   EarlyWarning m_earlyWarning;
+  // Time the write phase spent reading those samples back (its cost).
+  uint64_t m_earlySampleTicks = 0;
 };
 
 class CTestJob {
