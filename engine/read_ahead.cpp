@@ -1,7 +1,5 @@
 #include "engine/read_ahead.h"
 
-#include <algorithm>
-
 namespace zandrel {
 
 ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes)
@@ -12,13 +10,16 @@ ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, siz
     slot->unit.data = buffer;
     Slot* const self = slot.get();
     slot->lane = std::make_unique<ComputeLane>([this, self](unsigned char* data, uint64_t offset) {
+      uint64_t sharedBy = 1;
+      {
+        std::lock_guard<std::mutex> lock(m_clockLock);
+        sharedBy = ++m_inFlight;
+      }
       const uint64_t start = QueryTicks();
       self->unit.ok = m_file.Read(data, m_unitBytes, offset, &self->unit.got, &self->unit.err);
-      const uint64_t end = QueryTicks();
+      self->unit.ticks = (QueryTicks() - start) / sharedBy;
       std::lock_guard<std::mutex> lock(m_clockLock);
-      const uint64_t from = std::max(start, m_lastEnd);
-      self->unit.ticks = end > from ? end - from : 0;
-      m_lastEnd = std::max(m_lastEnd, end);
+      --m_inFlight;
     });
     m_slots.push_back(std::move(slot));
   }

@@ -33,11 +33,10 @@ class ReadAhead {
     size_t got = 0;  // bytes read; 0 at the end of the file
     bool ok = false;
     SystemError err;
-    // What the read cost the medium, for the speed series: from the later
-    // of its start and the end of the read that finished before it, to its
-    // end. Several reads are in flight at once, so its own duration would
-    // count the time it waited behind the others; these spans add up to
-    // the time the medium was busy.
+    // What the read cost the medium, for the speed series: its duration
+    // shared among the reads that were in flight when it started (itself
+    // included). With several reads queued each one takes as long as all
+    // of them together; its share is what the medium spent on it.
     uint64_t ticks = 0;
   };
 
@@ -68,8 +67,8 @@ class ReadAhead {
   uint64_t m_nextOffset = 0;  // of the next unit to start reading
   size_t m_current = 0;       // slot of the next unit in file order
   // Before the slots: the lanes use them until the slots are destroyed.
-  std::mutex m_clockLock;  // guards m_lastEnd, which the lanes share
-  uint64_t m_lastEnd = 0;  // end of the read that finished last
+  std::mutex m_clockLock;  // guards m_inFlight, which the lanes share
+  uint64_t m_inFlight = 0;  // reads started and not yet finished
   std::vector<std::unique_ptr<Slot>> m_slots;
 };
 

@@ -80,7 +80,10 @@ SpeedChartModel BuildSpeedChart(const SpeedSeries& series, uint64_t frequency) {
     model.positionTicks.push_back({static_cast<double>(mb), FormatSize(mb * MBYTE)});
   }
 
-  const double rateStep = RateStep(top > 0.0 ? top * 1.05 : 1.0);
+  // Steps round in the unit the labels show: KByte/s, MByte/s or GByte/s.
+  const double wanted = top > 0.0 ? top * 1.05 : 1.0;
+  const double scale = wanted >= 1000.0 ? 1024.0 : (wanted < 1.0 ? 1.0 / 1024.0 : 1.0);
+  const double rateStep = RateStep(wanted / scale) * scale;
   model.rateTop = std::max(rateStep, std::ceil(top * 1.05 / rateStep) * rateStep);
   for (int k = 0; k * rateStep <= model.rateTop + rateStep / 2; ++k) {
     model.rateTicks.push_back({k * rateStep, FormatRateMBps(k * rateStep)});

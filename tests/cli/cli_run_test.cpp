@@ -176,7 +176,7 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
   EXPECT_EQ(document["early_warning"], nullptr);
   const std::string table = ReadWholeFile(csv);
   EXPECT_TRUE(std::regex_match(
-      table, std::regex("position_mb,write_mb_s,read_mb_s\n(([0-3]),[0-9]+\.[0-9]{2},[0-9]+\.[0-9]{2}\n){4}")))
+      table, std::regex("position_mb,write_mb_s,read_mb_s\n(([0-3]),[0-9]+\\.[0-9]{2},[0-9]+\\.[0-9]{2}\n){4}")))
       << table;
   EXPECT_EQ(document["sectors"]["ok"], 4 * SECTORS_PER_UNIT);
   EXPECT_EQ(document["sectors"]["lost"], 0);

@@ -69,7 +69,9 @@ TEST(InspectSample, TellsTheKindOfTheFirstDamagedSector) {
     EXPECT_EQ(sign.offset, c.offset);
     EXPECT_EQ(sign.writtenMB, 100u);
     EXPECT_EQ(sign.storesAtMostMB, c.storesAtMostMB);
-    if (c.kind == EarlySignKind::kOverwritten) EXPECT_EQ(sign.foreignOffset, at + 3 * MBYTE + 5 * SECTOR_BYTES);
+    if (c.kind == EarlySignKind::kOverwritten) {
+      EXPECT_EQ(sign.foreignOffset, at + 3 * MBYTE + 5 * SECTOR_BYTES);
+    }
   }
   EXPECT_FALSE(InspectSample(intact.data(), at, 100).raised);
 }
