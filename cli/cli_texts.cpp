@@ -17,4 +17,27 @@ const char* WithoutDirectIoNote() {
       "пишет и читает через системный кэш и сбрасывает его после каждого обращения.");
 }
 
+const char* EarlyWarningAdvice() {
+  return LangText(
+      "Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
+      "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
+      "Ctrl+C, а затем \"zandrel-cli verify\" покажет полный результат для уже записанных "
+      "данных; --stop-at-first-sign делает это сам.");
+}
+
+const char* SpeedCsvExistsText() {
+  return LangText("Die Datei '%s' existiert bereits und bleibt unverändert; bitte für --speed-csv "
+                  "einen neuen Namen angeben.",
+                  "Файл '%s' уже существует и не будет изменён; укажите для --speed-csv новое "
+                  "имя.");
+}
+
+const char* SpeedCsvCreateText() {
+  return LangText("Fehler beim Anlegen der Datei '%s': %s", "Ошибка создания файла '%s': %s");
+}
+
+const char* SpeedCsvWriteText() {
+  return LangText("Fehler beim Schreiben der Datei '%s': %s", "Ошибка записи файла '%s': %s");
+}
+
 }  // namespace zandrel::cli

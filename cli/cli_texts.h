@@ -13,4 +13,13 @@ const char* VerifyPhaseLabel();  // "Prüfen"
 // the transfers go through the page cache, dropped after every use.
 const char* WithoutDirectIoNote();
 
+// The command line's advice under the early warning.
+const char* EarlyWarningAdvice();
+
+// --speed-csv FILE: the name is taken (never overwritten), or the file cannot
+// be created (the system's text follows).
+const char* SpeedCsvExistsText();  // one %s: the file
+const char* SpeedCsvCreateText();  // %s the file, %s the system's text
+const char* SpeedCsvWriteText();   // %s the file, %s the system's text
+
 }  // namespace zandrel::cli

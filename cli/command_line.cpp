@@ -27,12 +27,21 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   write->add_option("DIR", options.target, "Folder on the medium")->required();
   write->add_option("--mb", options.mb, "Amount of test data in MByte (default: all free space)");
   write->add_flag("--endless", options.endless, "Repeat the verification until an error or a stop");
+  write->add_flag("--stop-at-first-sign", options.stopAtFirstSign,
+                  "End the writing at the first damaged sample read back while writing, then "
+                  "verify what was written (exit status 1)");
+  write->add_option("--speed-csv", options.speedCsv,
+                    "Write the speed along the medium to FILE (a new file: an existing one is "
+                    "refused)");
 
   CLI::App* verify =
       app.add_subcommand("verify", "Verify the test files already in DIR (\"Prüfen\")");
   verify->add_option("DIR", options.target, "Folder on the medium")->required();
   verify->add_flag("--endless", options.endless,
                    "Repeat the verification until an error or a stop");
+  verify->add_option("--speed-csv", options.speedCsv,
+                     "Write the speed along the medium to FILE (a new file: an existing one is "
+                     "refused)");
 
   CLI::App* status = app.add_subcommand("status", "Show the free space and the test data of DIR");
   status->add_option("DIR", options.target, "Folder on the medium")->required();

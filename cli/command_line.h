@@ -1,6 +1,7 @@
 // The command line of zandrel-cli, parsed with CLI11:
 //   zandrel-cli [--lang de|ru] [--json] write  DIR [--mb N] [--endless]
-//   zandrel-cli [--lang de|ru] [--json] verify DIR [--endless]
+//                                              [--stop-at-first-sign] [--speed-csv FILE]
+//   zandrel-cli [--lang de|ru] [--json] verify DIR [--endless] [--speed-csv FILE]
 //   zandrel-cli [--lang de|ru] [--json] status DIR
 //   zandrel-cli --help | --version
 #pragma once
@@ -18,6 +19,8 @@ struct CliOptions {
   std::string target;           // DIR as given
   std::optional<uint64_t> mb;   // write: the amount; absent means all free space
   bool endless = false;
+  bool stopAtFirstSign = false;        // write only
+  std::optional<std::string> speedCsv;  // write and verify: a new file
 };
 
 // Parses the arguments. Returns nothing when the program ends right here:

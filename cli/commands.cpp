@@ -10,6 +10,7 @@
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
 #include "cli/progress_printer.h"
+#include "cli/speed_csv.h"
 #include "cli/test_run.h"
 #include "engine/front/start_checks.h"
 #include "engine/front/target_status.h"
@@ -56,14 +57,32 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
     return kExitRefused;
   }
 
+  // After the start checks, so that a refused run leaves no file behind.
+  std::unique_ptr<SpeedCsvFile> speedCsv;
+  if (options.speedCsv) {
+    std::string message;
+    speedCsv = SpeedCsvFile::Create(*options.speedCsv, &message);
+    if (!speedCsv) {
+      PrintLine(stderr, message);
+      return kExitRefused;
+    }
+  }
+
   ProgressPrinter progress(stderr, IsTerminal(stderr));
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
   job.SetTestAmount(decision.amountMB);
   job.m_write = write;
   job.m_verify = true;
   job.m_endless = options.endless;
+  job.m_stopAtFirstSign = options.stopAtFirstSign;
 
   const RunOutcome outcome = RunTest(job, progress);
+  bool csvWritten = true;
+  if (speedCsv) {
+    std::string message;
+    csvWritten = speedCsv->Fill(outcome.speed, outcome.snapshot.m_perfFrequency, &message);
+    if (!csvWritten) PrintLine(stderr, message);
+  }
   if (outcome.stopped) {
     if (options.json) PrintJson(RunDocument(context, outcome, std::nullopt));
     return kExitStopped;
@@ -75,7 +94,8 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
   } else {
     WriteText(stdout, report);
   }
-  return ExitStatusOf(outcome);
+  const int status = ExitStatusOf(outcome);
+  return !csvWritten && status == kExitOk ? kExitFailed : status;
 }
 
 }  // namespace

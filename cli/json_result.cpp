@@ -10,6 +10,38 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The phase's speed along the medium: lowest, median, highest bucket rate
+// and the series of [position MByte, MByte/s] per bucket with data.
+Json SpeedDocument(const SpeedSeries& series, SpeedPhase phase, uint64_t frequency) {
+  const std::optional<SpeedStats> stats = PhaseSpeedStats(series, phase, frequency);
+  if (!stats) return nullptr;
+  Json speed;
+  speed["min"] = stats->min;
+  speed["median"] = stats->median;
+  speed["max"] = stats->max;
+  speed["bucket_mb"] = series.BucketMB();
+  Json points = Json::array();
+  for (size_t i = 0; i < series.Buckets(phase).size(); ++i) {
+    if (const auto rate = series.Rate(phase, i, frequency)) {
+      points.push_back(Json::array({i * series.BucketMB(), *rate}));
+    }
+  }
+  speed["series"] = std::move(points);
+  return speed;
+}
+
+Json EarlyWarningDocument(const EarlyWarning& warning) {
+  if (!warning.raised) return nullptr;
+  Json document;
+  document["offset"] = warning.offset;
+  document["written_mb"] = warning.writtenMB;
+  document["kind"] = EarlySignKindName(warning.kind);
+  document["foreign_offset"] =
+      warning.kind == EarlySignKind::kOverwritten ? Json(warning.foreignOffset) : Json(nullptr);
+  document["stores_at_most_mb"] = warning.storesAtMostMB;
+  return document;
+}
+
 Json PhaseDocument(bool started, uint64_t mbytes, uint64_t startTicks, uint64_t endTicks,
                    uint64_t frequency) {
   const double seconds =
@@ -64,6 +96,14 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   document["phases"]["verify"] = PhaseDocument(p.m_verifyStarted, p.m_verifiedMB,
                                                p.m_verifyStartTicks, p.m_verifyEndTicks,
                                                p.m_perfFrequency);
+  document["phases"]["write"]["early_samples_seconds"] =
+      p.m_perfFrequency != 0 ? static_cast<double>(p.m_earlySampleTicks) /
+                                   static_cast<double>(p.m_perfFrequency)
+                             : 0.0;
+  document["phases"]["write"]["speed"] =
+      SpeedDocument(outcome.speed, SpeedPhase::kWrite, p.m_perfFrequency);
+  document["phases"]["verify"]["speed"] =
+      SpeedDocument(outcome.speed, SpeedPhase::kRead, p.m_perfFrequency);
   Json& sectors = document["sectors"];
   sectors["ok"] = p.m_sectorsOk;
   sectors["overwritten"] = p.m_sectorsOverwritten;
@@ -79,6 +119,7 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   } else {
     document["first_error"] = nullptr;
   }
+  document["early_warning"] = EarlyWarningDocument(p.m_earlyWarning);
   document["notice"] = TextOrNull(outcome.notice);
   document["failure"] = TextOrNull(outcome.errorText);
   document["report"] = TextOrNull(report);

@@ -6,6 +6,7 @@
 #include "cli/exit_status.h"
 #include "cli/job_done_waiter.h"
 #include "cli/stop_request.h"
+#include "report/early_warning_text.h"
 #include "report/report.h"
 
 namespace zandrel::cli {
@@ -15,6 +16,13 @@ namespace {
 // How often a stop signal is looked for, and how often the figures refresh.
 constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr std::chrono::milliseconds kRefreshPeriod{1000};
+
+// Says the early warning once, as soon as the worker recorded it.
+void NoteEarlyWarning(const TestProgress& snapshot, ProgressPrinter& progress, bool* noted) {
+  if (*noted || !snapshot.m_earlyWarning.raised) return;
+  *noted = true;
+  progress.Note(BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningAdvice());
+}
 
 ProgressView ViewOf(CTestJob& job, const TestProgress& snapshot,
                     const std::optional<std::string>& failureText) {
@@ -36,6 +44,7 @@ RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
 
   bool abortSent = false;
   bool directIoNoted = false;
+  bool warningNoted = false;
   auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
   while (!waiter.WaitFor(kSignalPoll)) {
     if (stop.Requested() && !abortSent) {
@@ -46,6 +55,7 @@ RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
       progress.Note(WithoutDirectIoNote());
       directIoNoted = true;
     }
+    NoteEarlyWarning(job.Snapshot(), progress, &warningNoted);
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextRefresh) {
       nextRefresh = now + kRefreshPeriod;
@@ -60,6 +70,9 @@ RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
   outcome.notice = job.NoticeText();
   outcome.requestedMB = job.RequestedMB();
   outcome.stopped = outcome.snapshot.m_abort;
+  outcome.endedAtFirstSign = job.m_stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
+  outcome.speed = job.SpeedSnapshot();
+  NoteEarlyWarning(outcome.snapshot, progress, &warningNoted);
   if (job.m_withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
   progress.Finish(outcome.snapshot, ViewOf(job, outcome.snapshot, outcome.errorText));
   return outcome;
@@ -76,7 +89,7 @@ bool FoundWrongSectors(const TestProgress& snapshot) {
 
 int ExitStatusOf(const RunOutcome& outcome) {
   if (outcome.stopped) return kExitStopped;
-  if (FoundWrongSectors(outcome.snapshot)) return kExitDefective;
+  if (FoundWrongSectors(outcome.snapshot) || outcome.endedAtFirstSign) return kExitDefective;
   if (outcome.errorText) return kExitFailed;
   return kExitOk;
 }

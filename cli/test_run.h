@@ -18,6 +18,9 @@ struct RunOutcome {
   std::optional<std::string> notice;
   uint64_t requestedMB = 0;
   bool stopped = false;  // the snapshot's m_abort: no report
+  // --stop-at-first-sign met a damaged sample: the run counts as defective.
+  bool endedAtFirstSign = false;
+  SpeedSeries speed;  // taken after WM_JOB_DONE
 };
 
 // The job's parameters (target, amount, mode) are set by the caller. Blocks

@@ -10,7 +10,16 @@ ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, siz
     slot->unit.data = buffer;
     Slot* const self = slot.get();
     slot->lane = std::make_unique<ComputeLane>([this, self](unsigned char* data, uint64_t offset) {
+      uint64_t sharedBy = 1;
+      {
+        std::lock_guard<std::mutex> lock(m_clockLock);
+        sharedBy = ++m_inFlight;
+      }
+      const uint64_t start = QueryTicks();
       self->unit.ok = m_file.Read(data, m_unitBytes, offset, &self->unit.got, &self->unit.err);
+      self->unit.ticks = (QueryTicks() - start) / sharedBy;
+      std::lock_guard<std::mutex> lock(m_clockLock);
+      --m_inFlight;
     });
     m_slots.push_back(std::move(slot));
   }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/compute_lane.h"
@@ -32,6 +33,11 @@ class ReadAhead {
     size_t got = 0;  // bytes read; 0 at the end of the file
     bool ok = false;
     SystemError err;
+    // What the read cost the medium, for the speed series: its duration
+    // shared among the reads that were in flight when it started (itself
+    // included). With several reads queued each one takes as long as all
+    // of them together; its share is what the medium spent on it.
+    uint64_t ticks = 0;
   };
 
   // `buffers`: page-aligned, `unitBytes` each, at least one; the ReadAhead
@@ -60,6 +66,9 @@ class ReadAhead {
   const size_t m_unitBytes;
   uint64_t m_nextOffset = 0;  // of the next unit to start reading
   size_t m_current = 0;       // slot of the next unit in file order
+  // Before the slots: the lanes use them until the slots are destroyed.
+  std::mutex m_clockLock;  // guards m_inFlight, which the lanes share
+  uint64_t m_inFlight = 0;  // reads started and not yet finished
   std::vector<std::unique_ptr<Slot>> m_slots;
 };
 

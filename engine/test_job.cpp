@@ -35,6 +35,9 @@ void CTestJob::PrepareRun() {
     m_progress.m_verifyStarted = false;
     m_progress.m_verifiedMB = 0;
     m_progress.m_writtenMB = 0;
+    m_progress.m_earlyWarning = EarlyWarning();
+    m_progress.m_earlySampleTicks = 0;
+    m_speed.Clear();
   }
   m_withoutDirectIo = false;
 
@@ -71,6 +74,11 @@ TestProgress CTestJob::Snapshot() const {
 uint64_t CTestJob::RequestedMB() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_requestedMB;
+}
+
+SpeedSeries CTestJob::SpeedSnapshot() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_speed;
 }
 
 std::optional<std::string> CTestJob::NoticeText() const {

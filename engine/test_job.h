@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/early_warning.h"
 #include "engine/foreign_offset_set.h"
 #include "engine/job_done_target.h"
+#include "engine/speed_series.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
 #include "platform/platform.h"
@@ -69,6 +71,11 @@ struct TestProgress {
   uint64_t m_firstErrorOffset = 0;
   uint64_t m_firstErrorExpected = 0;
   uint64_t m_firstErrorFound = 0;
+  // A sample read back during the write phase was damaged (early_warning.h).
+  // Never part of the counters or texts of the report.
+  EarlyWarning m_earlyWarning;
+  // Time the write phase spent reading those samples back (its cost).
+  uint64_t m_earlySampleTicks = 0;
 };
 
 class CTestJob {
@@ -98,6 +105,8 @@ class CTestJob {
   // interface reads them through these two.
   uint64_t RequestedMB() const;
   std::optional<std::string> NoticeText() const;
+  // A copy of the speed along the medium so far, taken under m_lock.
+  SpeedSeries SpeedSnapshot() const;
 
   // ---- Test-file set and capacity ----
 
@@ -162,10 +171,16 @@ class CTestJob {
   bool m_write = false;
   bool m_verify = false;
   bool m_endless = false;
+  // End the write phase at the first damaged sample and verify what was
+  // written, as after a full medium (the command line's
+  // --stop-at-first-sign).
+  bool m_stopAtFirstSign = false;
   mutable std::mutex m_lock;
   TestProgress m_progress;
   ForeignOffsetSet m_foreignOffsets;
   JobDoneTarget* m_hProgressWnd = nullptr;
+  // Time of every MByte written and read, by position; guarded by m_lock.
+  SpeedSeries m_speed;
 
   // Set during a run when a test file could not be opened for direct I/O and
   // the backend fell back to buffered transfers that drop the cache; the
@@ -181,6 +196,8 @@ class CTestJob {
   // the shortfall within the tolerance (the amount becomes what was written)
   // or ends the run with the full-medium text.
   void AcceptFullMedium();
+  // --stop-at-first-sign: the amount becomes what was written.
+  void EndWriteAtFirstSign();
 
   Platform& m_platform;
   // Identity of the target's volume when the run was prepared; nullopt when

@@ -51,6 +51,7 @@ void CTestJob::VerifyPass() {
     m_progress.m_sectorsAliased = 0;
     m_progress.m_verifyStartTicks = QueryTicks();
     m_progress.m_verifyEndTicks = QueryTicks();
+    m_speed.ClearPhase(SpeedPhase::kRead);
   }
   RunningFlag running(m_progress.m_verifyRunning);
   // Foreign offsets inside the expected test data may take the plain bitmap.
@@ -103,6 +104,7 @@ void CTestJob::VerifyPass() {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_progress.m_verifiedMB;
         m_progress.m_verifyEndTicks = QueryTicks();
+        m_speed.Add(SpeedPhase::kRead, offset / UNIT_BYTES, unit.ticks);
       }
       offset += UNIT_BYTES;
       reads.Advance();

@@ -1,4 +1,5 @@
 #include "engine/compute_lane.h"
+#include "engine/early_warning.h"
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/lang.h"
 #include "engine/running_flag.h"
@@ -56,6 +57,7 @@ void CTestJob::WriteTestFiles() {
   ComputeLane filler([](unsigned char* unit, uint64_t at) {
     kernels::FillPatternWords(reinterpret_cast<uint64_t*>(unit), SECTORS_PER_UNIT, at);
   });
+  EarlySampler sampler(*this);
 
   while (offset < dataEnd) {
     ++n;
@@ -84,6 +86,7 @@ void CTestJob::WriteTestFiles() {
       const uint64_t next = offset + UNIT_BYTES;
       filled = overlap && next < dataEnd;
       if (filled) filler.Start(units[1 - current], next);
+      const uint64_t writeStart = QueryTicks();
       if (!file->Write(units[current], UNIT_BYTES, &err)) {
         if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
           AcceptFullMedium();  // or the failure exit, which closes the file
@@ -94,11 +97,13 @@ void CTestJob::WriteTestFiles() {
         FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), m_fileName,
                                offset - fileStart);
       }
-      offset = next;
-      if (overlap) current = 1 - current;
+      const uint64_t writeEnd = QueryTicks();
       std::lock_guard<std::mutex> lock(m_lock);
       ++m_progress.m_writtenMB;
-      m_progress.m_writeEndTicks = QueryTicks();
+      m_progress.m_writeEndTicks = writeEnd;
+      m_speed.Add(SpeedPhase::kWrite, offset / UNIT_BYTES, writeEnd - writeStart);
+      offset = next;
+      if (overlap) current = 1 - current;
     }
 
     if (!file->Flush(&err)) {
@@ -108,7 +113,18 @@ void CTestJob::WriteTestFiles() {
     const bool closed = file->Close(&err);
     file.reset();
     if (!closed) FailJobWithSystemError(err, LangText(kCloseGerman, kCloseSecond), m_fileName);
+
+    if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_stopAtFirstSign && offset < dataEnd) {
+      EndWriteAtFirstSign();
+      return;
+    }
   }
+}
+
+void CTestJob::EndWriteAtFirstSign() {
+  SetTestAmount(m_progress.m_writtenMB);  // only this thread writes it
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_progress.m_totalMB = 2 * m_requestedMB;
 }
 
 void CTestJob::AcceptFullMedium() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saves the README's pictures of the desktop program into docs/screenshots:
 # the main dialog in German and in Russian with a target chosen, and the
-# progress dialog after a verify run that found defects. The real dialogs
+# progress dialog after a verify run that found defects, and the speed chart
+# after a write run of 512 MByte. The real dialogs
 # run under Xvfb, driven by zandrel-screenshot-tour (ui/screenshot_tour.cpp),
 # on test files in a temporary folder that is removed afterwards.
 #

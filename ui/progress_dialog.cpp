@@ -1,6 +1,8 @@
 #include "ui/progress_dialog.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,8 +13,10 @@
 
 #include "engine/global_job.h"
 #include "engine/lang.h"
+#include "report/early_warning_text.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
+#include "ui/speed_chart_window.h"
 
 namespace zandrel {
 
@@ -107,6 +111,23 @@ std::string CProgressDialog::DirectIoNote() {
                   "Примечание: цель читается без Direct I/O.\r\n");
 }
 
+QString CProgressDialog::SpeedChartMenuText() {
+  return FromUtf8(LangText("Geschwindigkeit über den Datenträger anzeigen", "Показать скорость по всему диску"));
+}
+
+void CProgressDialog::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  connect(menu.addAction(SpeedChartMenuText()), &QAction::triggered, this, &CProgressDialog::ShowSpeedChart);
+  menu.exec(event->globalPos());
+}
+
+void CProgressDialog::ShowSpeedChart() {
+  if (!m_speedChart) m_speedChart = new CSpeedChartWindow(this);
+  m_speedChart->Refresh();
+  m_speedChart->show();
+  m_speedChart->raise();
+}
+
 void CProgressDialog::OnInitDialog() {
   for (QLabel* figure : {m_writeAmount, m_writeTime, m_writeRate, m_verifyAmount, m_verifyTime, m_verifyRate}) {
     figure->clear();
@@ -147,6 +168,9 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
   }
   if (view.errorShown) m_errorShown = true;
   if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
+  if (snapshot.m_earlyWarning.raised && m_earlyWarningText.empty() && !m_jobDone) {
+    m_earlyWarningText = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
+  }
   if (view.resultText) {
     SetResultText(*view.resultText);
   } else {
@@ -167,7 +191,8 @@ void CProgressDialog::SetResultText(const std::string& text) {
 }
 
 void CProgressDialog::RefreshResultBox() {
-  const QString shown = ForBox((m_directIoNote ? DirectIoNote() : std::string()) + m_resultText);
+  const std::string note = m_directIoNote ? DirectIoNote() : std::string();
+  const QString shown = ForBox(note + m_earlyWarningText + m_resultText);
   if (shown != m_resultBox->toPlainText()) m_resultBox->setPlainText(shown);
   // The colour sits behind the characters, as the text background of the
   // box; the rest of the box keeps its normal base colour.
@@ -180,6 +205,15 @@ void CProgressDialog::RefreshResultBox() {
     format.clearBackground();
   }
   all.mergeCharFormat(format);
+  if (!m_earlyWarningText.empty() && !m_errorShown) {
+    // The warning alone, in the colour of a defect report.
+    QTextCursor warning(m_resultBox->document());
+    warning.setPosition(static_cast<int>(ForBox(note).size()));
+    warning.setPosition(static_cast<int>(ForBox(note + m_earlyWarningText).size()), QTextCursor::KeepAnchor);
+    QTextCharFormat red;
+    red.setBackground(QColor(kErrorTextBackground));
+    warning.mergeCharFormat(red);
+  }
 }
 
 void CProgressDialog::SetBarError(bool error) {
@@ -200,6 +234,8 @@ void CProgressDialog::OnJobDone() {
     return;
   }
   m_timer.stop();
+  // The final report stands alone: the verify has the whole result.
+  m_earlyWarningText.clear();
   SetResultText(BuildSuccessText(snapshot, g_testJob.NoticeText()));
   UpdateProgress(g_testJob.m_errorText);
   AppendFinalRates();

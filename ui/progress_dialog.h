@@ -8,6 +8,10 @@
 // Controls carry their template number as object name: "2" Cancel/OK,
 // "1010" bar, "1011" result box, "1012".."1017" figures, "1026"/"1027" group
 // boxes, "1028" copy button.
+//
+// Beyond the template: the early warning of the write phase stands above
+// the result box's text while the run goes on, and the dialog's context
+// menu opens a window with the chart of the speed along the medium.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +29,8 @@ class QProgressBar;
 class QPushButton;
 
 namespace zandrel {
+
+class CSpeedChartWindow;
 
 // Background of the result box's text from the first defect report or
 // failure message on.
@@ -59,10 +65,19 @@ class CProgressDialog : public QDialog {
   // The direct-I/O note of the result box, in the current language.
   static std::string DirectIoNote();
 
+  // The early warning shown in the result box; empty when there is none.
+  const std::string& EarlyWarningShown() const { return m_earlyWarningText; }
+  // The context menu's entry: opens (or raises) the speed chart window.
+  void ShowSpeedChart();
+  CSpeedChartWindow* SpeedChartWindow() const { return m_speedChart; }
+  // The context menu entry's text, in the current language.
+  static QString SpeedChartMenuText();
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -97,6 +112,9 @@ class CProgressDialog : public QDialog {
   std::string m_resultText;
   // The job fell back from direct I/O during this run.
   bool m_directIoNote = false;
+  // The early warning with the dialog's advice, while the run goes on.
+  std::string m_earlyWarningText;
+  CSpeedChartWindow* m_speedChart = nullptr;  // a child window, made on demand
 };
 
 }  // namespace zandrel

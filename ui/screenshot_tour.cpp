@@ -1,7 +1,9 @@
 // Drives the real dialogs into the states that README shows and saves a PNG
 // of each: the main dialog in both languages with a target chosen, and the
-// progress dialog after a verify run that found defects. The defects are
-// made by damaging a few sectors of freshly written test files.
+// progress dialog after a verify run that found defects, and the chart of
+// the speed along the medium after a write run of 512 MByte into a folder
+// of its own. The defects are made by damaging a few sectors of freshly
+// written test files.
 //
 //   zandrel-screenshot-tour OUTPUT_DIR WORK_DIR
 //
@@ -20,6 +22,7 @@
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 #include "ui/progress_dialog.h"
+#include "ui/speed_chart_window.h"
 #include "ui/zandrel_app.h"
 #include "ui/zandrel_dlg.h"
 
@@ -128,6 +131,24 @@ int main(int argc, char** argv) {
   });
   if (!saved) {
     std::fprintf(stderr, "the verify run found no defects\n");
+    return 1;
+  }
+
+  // The speed chart beside the progress dialog, after a longer run.
+  QDir(work).mkdir(QStringLiteral("speed"));
+  zandrel::FolderBrowser::SetNextAnswer(work + QStringLiteral("/speed"));
+  Find<QPushButton>(&dialog, "1002")->click();
+  Find<QLineEdit>(&dialog, "1004")->setText(QStringLiteral("512"));
+  bool charted = false;
+  RunTest(Find<QPushButton>(&dialog, "1006"), [&](CProgressDialog* progress) {
+    progress->ShowSpeedChart();
+    zandrel::CSpeedChartWindow* window = progress->SpeedChartWindow();
+    window->resize(640, 360);
+    charted = !window->Chart()->Model().read.empty();
+    Save(window, output + QStringLiteral("/speed-chart-de.png"));
+  });
+  if (!charted) {
+    std::fprintf(stderr, "the speed chart has no read curve\n");
     return 1;
   }
   return 0;

@@ -29,6 +29,7 @@ void PlainFileAsTarget(const fs::path& target) {
   WriteZeros(target, 10);
 }
 void MissingTarget(const fs::path& target) { fs::remove(target); }
+void UsersTable(const fs::path& target) { WriteZeros(target / "speed.csv", 7); }
 
 TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
   struct Case {
@@ -70,6 +71,19 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"no folder", Nothing, {"write"}, "[\\s\\S]+"},
       {"no command", Nothing, {"--json"}, "[\\s\\S]+"},
       {"amount with verify", OneMByteOfTestData, {"verify", "DIR", "--mb", "1"}, "[\\s\\S]+"},
+      {"speed table over a file of the user", UsersTable,
+       {"write", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
+       "Die Datei '.*/speed\\.csv' existiert bereits und bleibt unverändert; bitte für "
+       "--speed-csv einen neuen Namen angeben\\.\n"},
+      {"speed table over a file of the user, second language", UsersTable,
+       {"--lang", "ru", "write", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
+       "Файл '.*/speed\\.csv' уже существует и не будет изменён; укажите для --speed-csv "
+       "новое имя\\.\n"},
+      {"speed table in a missing folder", Nothing,
+       {"write", "DIR", "--mb", "1", "--speed-csv", "DIR/none/speed.csv"},
+       "Fehler beim Anlegen der Datei '.*/none/speed\\.csv': .+\n"},
+      {"stop at the first sign with verify", OneMByteOfTestData,
+       {"verify", "DIR", "--stop-at-first-sign"}, "[\\s\\S]+"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +93,7 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
                                                          : std::vector<std::string>{};
     std::vector<std::string> args = c.args;
     for (auto& arg : args) {
-      if (arg == "DIR") arg = folder.target().string();
+      if (arg.rfind("DIR", 0) == 0) arg = folder.target().string() + arg.substr(3);
     }
     const CliResult result = RunCli(args, folder.output());
     EXPECT_EQ(result.status, kExitRefused);

@@ -145,7 +145,9 @@ TEST(CliRun, VerifyReportsOneSlightlyChangedSectorWithItsFirstError) {
 TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
   TempFolder folder;
   const std::string dir = folder.target().string();
-  const CliResult run = RunCli({"write", dir, "--mb", "4", "--json"}, folder.output());
+  const std::filesystem::path csv = folder.output() / "speed.csv";
+  const CliResult run =
+      RunCli({"write", dir, "--mb", "4", "--json", "--speed-csv", csv.string()}, folder.output());
   ASSERT_EQ(run.status, kExitOk) << run.err;
 
   const auto document = nlohmann::json::parse(run.out);
@@ -162,7 +164,20 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
     EXPECT_GT(figures["seconds"].get<double>(), 0.0);
     EXPECT_NEAR(figures["bytes_per_second"].get<double>() * figures["seconds"].get<double>(),
                 4.0 * MBYTE, 1.0);
+    // Four buckets of 1 MByte, each with its own rate.
+    const auto& speed = figures["speed"];
+    EXPECT_EQ(speed["bucket_mb"], 1);
+    ASSERT_EQ(speed["series"].size(), 4u);
+    EXPECT_EQ(speed["series"][3][0], 3);
+    EXPECT_GT(speed["min"].get<double>(), 0.0);
+    EXPECT_LE(speed["min"].get<double>(), speed["median"].get<double>());
+    EXPECT_LE(speed["median"].get<double>(), speed["max"].get<double>());
   }
+  EXPECT_EQ(document["early_warning"], nullptr);
+  const std::string table = ReadWholeFile(csv);
+  EXPECT_TRUE(std::regex_match(
+      table, std::regex("position_mb,write_mb_s,read_mb_s\n(([0-3]),[0-9]+\\.[0-9]{2},[0-9]+\\.[0-9]{2}\n){4}")))
+      << table;
   EXPECT_EQ(document["sectors"]["ok"], 4 * SECTORS_PER_UNIT);
   EXPECT_EQ(document["sectors"]["lost"], 0);
   EXPECT_EQ(document["first_error"], nullptr);

@@ -372,6 +372,85 @@ case_killed() {
   expect_out "Fertig, kein Fehler aufgetreten."
 }
 
+# json_number KEY: the first number under "KEY" in the JSON document on
+# stdout (the documents are printed one key a line).
+json_number() {
+  grep -oP -- "\"$1\": \K[0-9]+" <<<"$OUT" | head -n 1
+}
+
+# The counterfeits of the early warning: 8 GByte reported, 1 GByte stored.
+# All file system metadata go to the start (one flex group), so that the
+# file system lives through the writes beyond the real size.
+new_counterfeit() {
+  new_medium "$1" --size 8G --real 1G --beyond "$2" --mkfs-opts "-G 64 -J location=4M"
+}
+
+# Wrap-around: the first sign comes while writing, before 2100 MByte are
+# written; --stop-at-first-sign ends the writing there and the verify gives
+# the whole report with exit status 1, after less than a quarter of the
+# amount the medium claims.
+case_early_wraparound() {
+  require_cli
+  new_counterfeit early-wrap wrap
+  cli --json write "$MNT" --stop-at-first-sign --speed-csv "$WORK/speed.csv"
+  expect_rc 1
+  local written warned
+  warned=$(json_number written_mb)
+  written=$(json_number mbytes)
+  log "early warning after $warned MByte written; $written MByte written in all"
+  [[ -n "$warned" ]] && ((warned < 2100)) || fail "no early warning before 2100 MByte"
+  ((written < 8192 / 4)) || fail "$written MByte written: more than a quarter of the claimed 8192"
+  grep -qF '"kind": "overwritten"' <<<"$OUT" || fail "the wrap-around was not seen as overwritten data"
+  grep -qF "Frühwarnung: " <<<"$ERR" || fail "no early warning on stderr"
+  # The report (on stderr with --json) is the verify's, complete.
+  OUT=$ERR
+  expect_out "Der Datenträger ist wahrscheinlich defekt."
+  (($(report_count "überschrieben") > 0)) || fail "the report shows no overwritten sectors"
+  [[ "$(head -n 1 "$WORK/speed.csv")" == position_mb,write_mb_s,read_mb_s ]] || fail "no speed table"
+  log "speed table: $(($(wc -l <"$WORK/speed.csv") - 1)) buckets"
+}
+
+# Dropped writes: the same warning comes during an ordinary run, which goes
+# on writing until it is stopped.
+case_early_dropping() {
+  require_cli
+  new_counterfeit early-drop zero
+  cli_background drop --json write "$MNT"
+  local tries=3000
+  until grep -qF "Frühwarnung: " "$WORK/drop.err" 2>/dev/null; do
+    kill -0 "$BG_PID" 2>/dev/null || fail "the run ended without an early warning"
+    ((tries-- > 0)) || fail "no early warning after 300 s"
+    sleep 0.1
+  done
+  local at
+  at=$(medium_counter bytes-written)
+  sleep 1
+  (($(medium_counter bytes-written) > at)) || fail "the run stopped writing at the warning"
+  kill -INT "$BG_PID"
+  cli_wait drop
+  expect_rc 130
+  local warned
+  warned=$(json_number written_mb)
+  log "early warning after $warned MByte written"
+  [[ -n "$warned" ]] && ((warned < 2100)) || fail "no early warning before 2100 MByte"
+  grep -qF '"kind": "blank"' <<<"$OUT" || fail "dropped writes were not seen as blank data"
+}
+
+# A genuine medium never warns, not even when the run is complete.
+case_early_genuine() {
+  require_cli
+  new_medium early-genuine --size 2300M --mkfs-opts "-G 64"
+  cli --json write "$MNT" --speed-csv "$WORK/speed.csv"
+  expect_rc 0
+  grep -qF '"early_warning": null' <<<"$OUT" || fail "a genuine medium gave an early warning"
+  grep -qF "Frühwarnung" <<<"$ERR" && fail "a genuine medium gave an early warning on stderr"
+  local written
+  written=$(json_number mbytes)
+  ((written > 2048)) || fail "only $written MByte written: fewer than three files"
+  log "speed table, first lines:"
+  log "$(head -n 4 "$WORK/speed.csv")"
+}
+
 main() {
   local name=${1:-}
   declare -F "case_$name" >/dev/null || fail "unknown case '$name'"

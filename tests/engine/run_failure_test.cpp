@@ -101,7 +101,15 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
        "(Input/output error Code 5)\r\n",
        2},
       {"read fails in unit 3 of file 2", 1, 4 * G, 1027, true,
-       [](SimStick& s) { s.volume.FailAt(Op::kRead, s.FileName(2), 2, kIoError); },
+       [](SimStick& s) {
+         // Armed when the verify opens file 2: the write phase's early samples
+         // read that unit too.
+         s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
+           if (op == Op::kOpen && path == s.FileName(2) && s.job.Snapshot().m_verifyStarted) {
+             s.volume.FailAt(Op::kRead, s.FileName(2), 2, kIoError);
+           }
+         });
+       },
        "Ошибка чтения файла '/stick/2.zdl', offset 0x200000.\r\n(Input/output error Code 5)\r\n",
        1026},
       {"a read returns part of a unit", 0, 4 * G, 2, false,
@@ -167,7 +175,9 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
       EXPECT_EQ(p.m_sectorsOk, *c.verifiedMB * 2048);
     }
     if (c.write && !p.m_verifyStarted) {
-      EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);  // no verify after a failed write
+      // No verify after a failed write: the only open is the early samples'
+      // of file 1 once it was closed (a verify would open file 2 as well).
+      EXPECT_LE(stick.volume.CallCount(Op::kOpen), 1u);
     }
   }
 }

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "engine/global_job.h"
+#include "report/early_warning_text.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
+#include "ui/speed_chart_window.h"
 #include "ui/message_box.h"
 #include "ui_test_support.h"
 
@@ -39,9 +41,9 @@ QString ReportOf(CProgressDialog& progress) {
   return text;
 }
 
-bool TextOnLightRed(CProgressDialog& progress) {
+bool TextOnLightRed(CProgressDialog& progress, int position = 1) {
   QTextCursor cursor(Find<QPlainTextEdit>(&progress, 1011)->document());
-  cursor.setPosition(1);
+  cursor.setPosition(position);
   const QBrush background = cursor.charFormat().background();
   return background.style() != Qt::NoBrush && background.color() == QColor(kErrorTextBackground);
 }
@@ -190,6 +192,56 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
         10000))
         << progress.ResultText().toStdString();
   });
+}
+
+// The write phase's early warning (raised here by hand, as the engine tests
+// raise it from a counterfeit) stands on light red above the result text at
+// the next tick, in the dialog's language; the speed chart opens beside the
+// dialog and follows the run.
+TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  TypeAmount(*m_dialog, U("2"));
+  Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();  // the second language
+  bool checked = false;
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+    EarlyWarning warning;
+    warning.raised = true;
+    warning.kind = EarlySignKind::kBlank;
+    warning.offset = 0x100000;
+    warning.writtenMB = 2;
+    warning.storesAtMostMB = 1;
+    {
+      std::lock_guard<std::mutex> lock(g_testJob.m_lock);
+      g_testJob.m_progress.m_earlyWarning = warning;
+    }
+    const QString expected = ForBox(BuildEarlyWarningText(warning) + EarlyWarningDialogAdvice());
+    EXPECT_TRUE(expected.startsWith(U("Раннее предупреждение: ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReportOf(progress).startsWith(expected); }, 5000))
+        << progress.ResultText().toStdString();
+    const int at = static_cast<int>(progress.ResultText().indexOf(expected));
+    EXPECT_TRUE(TextOnLightRed(progress, at + 1));
+    EXPECT_TRUE(TextOnLightRed(progress, at + static_cast<int>(expected.size()) - 1));
+    EXPECT_FALSE(TextOnLightRed(progress, at + static_cast<int>(expected.size()) + 1));  // the notice after it
+    EXPECT_FALSE(progress.ErrorShown());
+
+    EXPECT_EQ(CProgressDialog::SpeedChartMenuText(), U("Показать скорость по всему диску"));
+    progress.ShowSpeedChart();
+    CSpeedChartWindow* window = progress.SpeedChartWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const SpeedChartModel& model = window->Chart()->Model();
+    EXPECT_EQ(model.title, "Скорость по всему диску");
+    ASSERT_EQ(model.write.size(), 1u);
+    EXPECT_EQ(model.write[0].size(), 2u);  // both MByte written
+    EXPECT_EQ(model.positionTicks.front().label, "0 KByte");
+    Find<QAbstractButton>(&progress, 2)->click();  // stop the endless run
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
 }
 
 // The worker posts its end message through the relay; a dialog that is gone

@@ -1,0 +1,134 @@
+#include "engine/early_warning.h"
+
+#include <algorithm>
+
+#include "engine/kernels/pattern_kernels.h"
+#include "engine/test_job.h"
+#include "engine/word_order.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr uint64_t kUnitsPerFile = FILE_BYTES / UNIT_BYTES;
+
+// A Weyl sequence on the golden ratio: consecutive values fall into the
+// largest gaps left by the ones before, so the spread samples cover the data
+// evenly whatever the run's length.
+constexpr uint64_t kGoldenStep = 0x9E3779B97F4A7C15;
+
+// fraction / 2^64 * range, rounded down; 32 bits of the fraction are plenty
+// for any amount below 2^32 MByte (4 PByte), and beyond it still in range.
+uint64_t ScaleInto(uint64_t fraction, uint64_t range) {
+  if (range >= (uint64_t{1} << 32)) return (fraction >> 32) * (range >> 32);
+  return ((fraction >> 32) * range) >> 32;
+}
+
+bool AllWordsAre(const uint64_t* sector, uint64_t value) {
+  return std::all_of(sector, sector + kernels::WORDS_PER_SECTOR,
+                     [value](uint64_t word) { return word == value; });
+}
+
+}  // namespace
+
+const char* EarlySignKindName(EarlySignKind kind) {
+  switch (kind) {
+    case EarlySignKind::kOverwritten: return "overwritten";
+    case EarlySignKind::kBlank: return "blank";
+    case EarlySignKind::kCorrupted: return "corrupted";
+  }
+  return "corrupted";
+}
+
+std::vector<uint64_t> EarlySampleUnits(uint64_t round, uint64_t writtenMB) {
+  std::vector<uint64_t> units;
+  if (writtenMB == 0) return units;
+  units.push_back(0);
+  units.push_back(writtenMB - 1);
+  if (writtenMB > 2) {
+    for (uint64_t j = 0; j < EARLY_SPREAD_SAMPLES; ++j) {
+      const uint64_t k = round * EARLY_SPREAD_SAMPLES + j + 1;
+      units.push_back(1 + ScaleInto(k * kGoldenStep, writtenMB - 2));
+    }
+  }
+  std::sort(units.begin(), units.end());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  return units;
+}
+
+EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t writtenMB) {
+  EarlyWarning sign;
+  const auto* words = reinterpret_cast<const uint64_t*>(unit);
+  uint32_t damaged[SECTORS_PER_UNIT];
+  if (kernels::FindDamagedSectors(words, SECTORS_PER_UNIT, offset, damaged) == 0) return sign;
+
+  const uint64_t* sector = words + damaged[0] * kernels::WORDS_PER_SECTOR;
+  sign.raised = true;
+  sign.offset = offset + damaged[0] * SECTOR_BYTES;
+  sign.writtenMB = writtenMB;
+  const uint64_t word0 = LittleEndianWord(sector[0]);
+  uint32_t ignored = 0;
+  if (AllWordsAre(sector, 0) || AllWordsAre(sector, ~uint64_t{0})) {
+    sign.kind = EarlySignKind::kBlank;
+  } else if (word0 != sign.offset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
+             kernels::FindDamagedSectors(sector, 1, word0, &ignored) == 0) {
+    sign.kind = EarlySignKind::kOverwritten;
+    sign.foreignOffset = word0;
+  } else {
+    sign.kind = EarlySignKind::kCorrupted;
+  }
+  // Two offsets sharing one place lie at most one real capacity apart; data
+  // lost at an offset were never stored beyond it.
+  const uint64_t bound = sign.kind == EarlySignKind::kOverwritten
+                             ? (word0 > sign.offset ? word0 - sign.offset : sign.offset - word0)
+                             : sign.offset;
+  sign.storesAtMostMB = std::min(bound >> 20, writtenMB);
+  return sign;
+}
+
+EarlySampler::EarlySampler(CTestJob& job) : m_job(job), m_unit(AllocatePages(UNIT_BYTES)) {}
+
+bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
+  const TestProgress progress = m_job.Snapshot();
+  if (progress.m_earlyWarning.raised) return true;
+  const uint64_t start = QueryTicks();
+  // The spread samples stay within a hundredth of the time written so far;
+  // the first and the last unit are always read.
+  const uint64_t budget = (start - progress.m_writeStartTicks) / 100;
+  const uint64_t spent = progress.m_earlySampleTicks;
+  const EarlyWarning sign = ReadSamples(writtenMB, start, spent < budget ? budget - spent : 0);
+  const uint64_t end = QueryTicks();
+  std::lock_guard<std::mutex> lock(m_job.m_lock);
+  m_job.m_progress.m_earlySampleTicks += end - start;
+  if (sign.raised) m_job.m_progress.m_earlyWarning = sign;
+  return sign.raised;
+}
+
+EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget) {
+  const std::vector<uint64_t> units = EarlySampleUnits(m_round++, writtenMB);
+  std::unique_ptr<File> file;
+  uint64_t openNumber = 0;
+  for (const uint64_t unit : units) {
+    const bool essential = unit == 0 || unit == writtenMB - 1;
+    if (!essential && QueryTicks() - start >= budget) continue;
+    const uint64_t number = unit / kUnitsPerFile + 1;
+    SystemError err;
+    if (number != openNumber) {
+      file.reset();
+      openNumber = number;
+      m_job.FormatTestFileName(number);
+      file = m_job.platform().OpenExisting(m_job.m_fileName, &err);
+    }
+    if (!file) continue;
+    size_t got = 0;
+    if (!file->Read(m_unit.get(), UNIT_BYTES, (unit % kUnitsPerFile) * UNIT_BYTES, &got, &err) ||
+        got != UNIT_BYTES) {
+      continue;  // the verify reports what the medium does there
+    }
+    const EarlyWarning sign = InspectSample(m_unit.get(), unit * UNIT_BYTES, writtenMB);
+    if (sign.raised) return sign;
+  }
+  return EarlyWarning();
+}
+
+}  // namespace zandrel

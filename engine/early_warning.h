@@ -1,0 +1,81 @@
+// The first sign of a counterfeit while the write phase still runs: after
+// each test file is closed, a few units already written are read back from
+// the medium and checked. A damaged one raises the early warning; it never
+// touches the sector counters or the first-error record, which belong to
+// the verify phase alone.
+//
+// Which units: the first unit of file 1 (a wrap-around medium overwrites
+// the lowest addresses first), the last unit of the file just closed (a
+// medium that drops writes beyond its real size returns 0x00 or 0xFF
+// there), and a few units spread over the rest, chosen by a rotating
+// sequence so that over a run every region is looked at. That is four units
+// per GByte written: a fraction of a percent of the write phase. On a medium
+// that writes faster than it seeks, the spread samples are left out of a
+// round while the samples so far took more than 1% of the writing time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system_services.h"
+
+namespace zandrel {
+
+class CTestJob;
+
+// What the first damaged sample held.
+enum class EarlySignKind {
+  kOverwritten,  // the data of another offset: two addresses share one place
+  kBlank,        // only 0x00 or only 0xFF: the write never reached the medium
+  kCorrupted,    // anything else
+};
+
+// "overwritten", "blank", "corrupted": the JSON word.
+const char* EarlySignKindName(EarlySignKind kind);
+
+struct EarlyWarning {
+  bool raised = false;
+  EarlySignKind kind = EarlySignKind::kCorrupted;
+  uint64_t offset = 0;        // test data offset of the first damaged sector seen
+  uint64_t foreignOffset = 0; // kOverwritten: the offset whose data stood there
+  uint64_t writtenMB = 0;     // MByte written when the sample was read
+  uint64_t storesAtMostMB = 0;  // what the medium can hold at most, estimated
+};
+
+// Rotating samples over the rest of the data, per closed file.
+constexpr uint64_t EARLY_SPREAD_SAMPLES = 2;
+
+// The units (MByte positions in the test data) to read after a file was
+// closed: `round` counts the closed files from 0, `writtenMB` is all that
+// is written so far. Ascending, without repeats.
+std::vector<uint64_t> EarlySampleUnits(uint64_t round, uint64_t writtenMB);
+
+// Looks at one unit read back from test data offset `offset`; `raised` is
+// false when every sector is intact.
+EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t writtenMB);
+
+// Reads the samples for the write phase. Owns its own transfer buffer: the
+// phase's units may still be in the fill lane's hands.
+class EarlySampler {
+ public:
+  explicit EarlySampler(CTestJob& job);
+
+  // Test file `fileNumber` was closed with `writtenMB` MByte written in all.
+  // Reads the samples; at the first damaged one records the warning in the
+  // job's progress record (once per run). Returns true when a warning is
+  // recorded (now or before). A sample that cannot be read is skipped: the
+  // verify reports what the medium does with it.
+  bool AfterFileClosed(uint64_t writtenMB);
+
+ private:
+  // Reads the round's samples from `start` on; the spread samples only
+  // while less than `budget` ticks have passed.
+  EarlyWarning ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget);
+
+  CTestJob& m_job;
+  PageBuffer m_unit;
+  uint64_t m_round = 0;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,18 @@
+// The early warning's text (engine/early_warning.h), in the manner of the
+// notice: what a sample read back during the write phase showed and what it
+// means. Each front end adds the line that says what to do next.
+#pragma once
+
+#include <string>
+
+#include "engine/early_warning.h"
+
+namespace zandrel {
+
+// Two lines, each ending in "\r\n".
+std::string BuildEarlyWarningText(const EarlyWarning& warning);
+
+// The progress dialog's advice: Cancel, then "Prüfen".
+std::string EarlyWarningDialogAdvice();
+
+}  // namespace zandrel

@@ -1,0 +1,176 @@
+// The early warning of the write phase: which units are read back, what a
+// damaged one is taken for, and that the warning never touches the result
+// of the verify; --stop-at-first-sign ends the writing there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "engine/early_warning.h"
+#include "engine/speed_series.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace zandrel::testing {
+namespace {
+
+TEST(EarlySampleUnits, FirstAndLastUnitAndARotatingSpreadOverTheRest) {
+  EXPECT_EQ(EarlySampleUnits(0, 0), std::vector<uint64_t>{});
+  EXPECT_EQ(EarlySampleUnits(0, 1), std::vector<uint64_t>{0});
+  EXPECT_EQ(EarlySampleUnits(5, 2), (std::vector<uint64_t>{0, 1}));
+
+  // A run of 64 files of 1 GByte: every sample lies in what is written, and
+  // over the run the spread reaches every 1/32 of the data.
+  std::set<uint64_t> regions;
+  for (uint64_t round = 0; round < 64; ++round) {
+    const uint64_t written = (round + 1) * 1024;
+    const std::vector<uint64_t> units = EarlySampleUnits(round, written);
+    ASSERT_GE(units.size(), 3u);
+    EXPECT_EQ(units.front(), 0u);
+    EXPECT_EQ(units.back(), written - 1);
+    for (size_t i = 1; i < units.size(); ++i) EXPECT_LT(units[i - 1], units[i]);
+    for (size_t i = 1; i + 1 < units.size(); ++i) regions.insert(units[i] * 32 / written);
+    EXPECT_EQ(units, EarlySampleUnits(round, written)) << "deterministic";
+  }
+  EXPECT_EQ(regions.size(), 32u);
+}
+
+TEST(InspectSample, TellsTheKindOfTheFirstDamagedSector) {
+  const uint64_t at = 7 * MBYTE;
+  const std::vector<unsigned char> intact = PatternData(at, 1);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> unit;
+    EarlySignKind kind;
+    uint64_t offset;
+    uint64_t storesAtMostMB;
+  };
+  std::vector<unsigned char> zeros = intact;
+  std::memset(zeros.data() + 3 * SECTOR_BYTES, 0, MBYTE - 3 * SECTOR_BYTES);
+  std::vector<unsigned char> ones = intact;
+  std::memset(ones.data() + 10 * SECTOR_BYTES, 0xFF, SECTOR_BYTES);
+  // Sector 5 holds the sector written 3 MByte further on.
+  std::vector<unsigned char> aliased = intact;
+  const std::vector<unsigned char> later = PatternData(at + 3 * MBYTE, 1);
+  std::memcpy(aliased.data() + 5 * SECTOR_BYTES, later.data() + 5 * SECTOR_BYTES, SECTOR_BYTES);
+  std::vector<unsigned char> flipped = intact;
+  flipped[9 * SECTOR_BYTES + 17] ^= 0x10;
+  const Case cases[] = {
+      {"zeros", zeros, EarlySignKind::kBlank, at + 3 * SECTOR_BYTES, 7},
+      {"0xFF", ones, EarlySignKind::kBlank, at + 10 * SECTOR_BYTES, 7},
+      {"another offset's data", aliased, EarlySignKind::kOverwritten, at + 5 * SECTOR_BYTES, 3},
+      {"a flipped bit", flipped, EarlySignKind::kCorrupted, at + 9 * SECTOR_BYTES, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EarlyWarning sign = InspectSample(c.unit.data(), at, 100);
+    ASSERT_TRUE(sign.raised);
+    EXPECT_EQ(sign.kind, c.kind);
+    EXPECT_EQ(sign.offset, c.offset);
+    EXPECT_EQ(sign.writtenMB, 100u);
+    EXPECT_EQ(sign.storesAtMostMB, c.storesAtMostMB);
+    if (c.kind == EarlySignKind::kOverwritten) {
+      EXPECT_EQ(sign.foreignOffset, at + 3 * MBYTE + 5 * SECTOR_BYTES);
+    }
+  }
+  EXPECT_FALSE(InspectSample(intact.data(), at, 100).raised);
+}
+
+// Reports 64 MByte, stores 16 (as in the run tests): the warning comes when
+// the file is closed, and the verify's figures are exactly those of a run
+// that never sampled.
+TEST(EarlyWarningRun, WrapAroundRaisesTheWarningAndLeavesTheReportAlone) {
+  SimStick stick(64 * MBYTE, 16 * MBYTE);
+  EXPECT_EQ(stick.Run(48, true, true), 0);
+  const TestProgress p = stick.job.Snapshot();
+  ASSERT_TRUE(p.m_earlyWarning.raised);
+  EXPECT_EQ(p.m_earlyWarning.kind, EarlySignKind::kOverwritten);
+  EXPECT_EQ(p.m_earlyWarning.offset, 0u);
+  EXPECT_EQ(p.m_earlyWarning.foreignOffset, 32 * MBYTE);
+  EXPECT_EQ(p.m_earlyWarning.writtenMB, 48u);
+  EXPECT_EQ(p.m_writtenMB, 48u);
+  EXPECT_EQ(p.m_sectorsOk, 16u * 2048);
+  EXPECT_EQ(p.m_sectorsOverwritten, 32u * 2048);
+  EXPECT_EQ(p.m_firstErrorOffset, 0u);
+  EXPECT_EQ(p.m_firstErrorFound, 32 * MBYTE);
+}
+
+TEST(EarlyWarningRun, GenuineMediumNeverWarns) {
+  SimStick stick(2 * GBYTE);
+  EXPECT_EQ(stick.Run(1026, true, true), 0);
+  EXPECT_FALSE(stick.job.Snapshot().m_earlyWarning.raised);
+  EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 1026u * 2048);
+}
+
+// Reports 3 GByte, stores 16 MByte: file 1 already covers its own start.
+// With the flag the writing ends after file 1 and the verify covers exactly
+// that; without it all three files are written.
+TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stop at the first sign" : "go on");
+    SimStick stick(3 * GBYTE, 16 * MBYTE);
+    stick.job.m_stopAtFirstSign = stop;
+    EXPECT_EQ(stick.Run(stop ? 3072 : 1030, true, true), 0);
+    const TestProgress p = stick.job.Snapshot();
+    ASSERT_TRUE(p.m_earlyWarning.raised);
+    EXPECT_EQ(p.m_earlyWarning.writtenMB, 1024u);
+    EXPECT_EQ(p.m_writtenMB, stop ? 1024u : 1030u);
+    EXPECT_EQ(p.m_verifiedMB, p.m_writtenMB);
+    EXPECT_EQ(p.m_totalMB, 2 * p.m_writtenMB);
+    EXPECT_EQ(stick.job.RequestedMB(), p.m_writtenMB);
+    EXPECT_FALSE(stick.job.m_errorText.has_value());
+    EXPECT_TRUE(p.m_errorFound);
+    EXPECT_EQ(stick.volume.Exists(stick.FileName(2)), !stop);
+  }
+}
+
+TEST(SpeedSeries, MergesBucketsInPairsAndKeepsEveryMByte) {
+  SpeedSeries series;
+  for (uint64_t mb = 0; mb < 5000; ++mb) series.Add(SpeedPhase::kWrite, mb, 10 + mb % 3);
+  for (uint64_t mb = 0; mb < 10; ++mb) series.Add(SpeedPhase::kRead, mb, 5);
+  EXPECT_EQ(series.BucketMB(), 4u);  // 5000 / 2048 rounded up to a power of two
+  EXPECT_LE(series.BucketCount(), SpeedSeries::kMaxBuckets);
+  uint64_t mbytes = 0, ticks = 0;
+  for (const auto& bucket : series.Buckets(SpeedPhase::kWrite)) {
+    mbytes += bucket.mbytes;
+    ticks += bucket.ticks;
+  }
+  EXPECT_EQ(mbytes, 5000u);
+  EXPECT_EQ(ticks, 5000u * 10 + (1666u + 1) * 1 + 1666u * 2);
+  ASSERT_EQ(series.Buckets(SpeedPhase::kRead).size(), 3u);  // 0-3, 4-7, 8-9
+  EXPECT_EQ(series.Buckets(SpeedPhase::kRead)[2].mbytes, 2u);
+  EXPECT_DOUBLE_EQ(*series.Rate(SpeedPhase::kRead, 2, 1000), 200.0);  // 2 MByte in 10 ms
+  EXPECT_FALSE(series.Rate(SpeedPhase::kRead, 3, 1000).has_value());
+
+  series.ClearPhase(SpeedPhase::kRead);
+  EXPECT_TRUE(series.Buckets(SpeedPhase::kRead).empty());
+  EXPECT_EQ(series.BucketMB(), 4u);
+  series.Clear();
+  EXPECT_EQ(series.BucketMB(), 1u);
+  EXPECT_EQ(series.BucketCount(), 0u);
+}
+
+TEST(SpeedSeries, StatsAreLowestMedianAndHighestBucketRate) {
+  SpeedSeries series;
+  const uint64_t ticks[] = {100, 50, 25, 10};  // 10, 20, 40, 100 MByte/s at 1000 ticks/s
+  for (uint64_t mb = 0; mb < 4; ++mb) series.Add(SpeedPhase::kRead, mb, ticks[mb]);
+  const auto stats = PhaseSpeedStats(series, SpeedPhase::kRead, 1000);
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_DOUBLE_EQ(stats->min, 10.0);
+  EXPECT_DOUBLE_EQ(stats->median, 30.0);
+  EXPECT_DOUBLE_EQ(stats->max, 100.0);
+  EXPECT_FALSE(PhaseSpeedStats(series, SpeedPhase::kWrite, 1000).has_value());
+}
+
+TEST(SpeedSeries, ARunRecordsEveryMByteOfBothPhases) {
+  SimStick stick(GBYTE);
+  EXPECT_EQ(stick.Run(5, true, true), 0);
+  const SpeedSeries series = stick.job.SpeedSnapshot();
+  for (const SpeedPhase phase : {SpeedPhase::kWrite, SpeedPhase::kRead}) {
+    ASSERT_EQ(series.Buckets(phase).size(), 5u);
+    for (const auto& bucket : series.Buckets(phase)) EXPECT_EQ(bucket.mbytes, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::testing
