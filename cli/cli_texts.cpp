@@ -1,5 +1,6 @@
 #include "cli/cli_texts.h"
 
+#include "engine/front/cache_note.h"
 #include "engine/lang.h"
 
 namespace zandrel::cli {
@@ -15,6 +16,10 @@ const char* WithoutDirectIoNote() {
       "Zugriff.",
       "Примечание: файловая система цели не допускает прямого доступа. Поэтому Zandrel "
       "пишет и читает через системный кэш и сбрасывает его после каждого обращения.");
+}
+
+std::string CacheNotRuledOutCliNote() {
+  return CacheNotRuledOutNote(LangText("„zandrel-cli verify“", "«zandrel-cli verify»"));
 }
 
 }  // namespace zandrel::cli

@@ -172,6 +172,11 @@ class CTestJob {
   // front ends tell the user.
   AtomicFlag m_withoutDirectIo;
 
+  // Set during a run when the backend could not guarantee that a verify
+  // read came from the medium rather than from a cache of the system
+  // (Platform::DropCachedData); the front ends tell the user what to do.
+  AtomicFlag m_cacheNotRuledOut;
+
  private:
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
@@ -182,7 +187,14 @@ class CTestJob {
   // or ends the run with the full-medium text.
   void AcceptFullMedium();
 
+  // A run over all free space must have something to test: ends a run of
+  // 0 MByte with the not-enough-space text, or with the access-error text
+  // when PrepareRun could not query the free space.
+  void RefuseEmptyRun();
+
   Platform& m_platform;
+  // PrepareRun could not query the free space of an all-free-space run.
+  bool m_freeSpaceUnknown = false;
   // Identity of the target's volume when the run was prepared; nullopt when
   // it could not be read.
   std::optional<uint64_t> m_runVolumeId;

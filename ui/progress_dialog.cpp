@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "engine/front/cache_note.h"
 #include "engine/global_job.h"
 #include "engine/lang.h"
 #include "report/report.h"
@@ -107,6 +108,10 @@ std::string CProgressDialog::DirectIoNote() {
                   "Примечание: цель читается без Direct I/O.\r\n");
 }
 
+std::string CProgressDialog::CacheNote() {
+  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
+}
+
 void CProgressDialog::OnInitDialog() {
   for (QLabel* figure : {m_writeAmount, m_writeTime, m_writeRate, m_verifyAmount, m_verifyTime, m_verifyRate}) {
     figure->clear();
@@ -147,6 +152,7 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
   }
   if (view.errorShown) m_errorShown = true;
   if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
+  if (g_testJob.m_cacheNotRuledOut) m_cacheNote = true;
   if (view.resultText) {
     SetResultText(*view.resultText);
   } else {
@@ -167,7 +173,8 @@ void CProgressDialog::SetResultText(const std::string& text) {
 }
 
 void CProgressDialog::RefreshResultBox() {
-  const QString shown = ForBox((m_directIoNote ? DirectIoNote() : std::string()) + m_resultText);
+  const std::string note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
+  const QString shown = ForBox(note + m_resultText);
   if (shown != m_resultBox->toPlainText()) m_resultBox->setPlainText(shown);
   // The colour sits behind the characters, as the text background of the
   // box; the rest of the box keeps its normal base colour.

@@ -58,6 +58,9 @@ class CProgressDialog : public QDialog {
 
   // The direct-I/O note of the result box, in the current language.
   static std::string DirectIoNote();
+  // Shown in place of DirectIoNote when the verify may have read the
+  // system's cache instead of the medium.
+  static std::string CacheNote();
 
  protected:
   bool event(QEvent* event) override;
@@ -97,6 +100,7 @@ class CProgressDialog : public QDialog {
   std::string m_resultText;
   // The job fell back from direct I/O during this run.
   bool m_directIoNote = false;
+  bool m_cacheNote = false;
 };
 
 }  // namespace zandrel

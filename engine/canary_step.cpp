@@ -1,0 +1,52 @@
+#include "engine/canary_step.h"
+
+#include "engine/lang.h"
+
+namespace zandrel {
+
+namespace {
+
+// The texts of the test files' own failures, for the canary's file.
+constexpr const char* kCreateGerman = "Fehler beim Anlegen der Datei '%s'.";
+constexpr const char* kCreateSecond = "Ошибка создания файла '%s'.";
+constexpr const char* kWriteGerman = "Fehler beim Schreiben der Datei '%s', Offset 0x%llx.";
+constexpr const char* kWriteSecond = "Ошибка записи файла '%s', смещение 0x%llx.";
+constexpr const char* kReadGerman = "Fehler beim Lesen der Datei '%s', Offset 0x%llx.";
+constexpr const char* kReadSecond = "Ошибка чтения файла '%s', offset 0x%llx.";
+
+}  // namespace
+
+const char* CanaryLostText() {
+  return LangText(
+      "Der Datenträger behält nicht, was auf ihn geschrieben wird: Zufallsdaten, die dieser "
+      "Test geschrieben hat, ließen sich nicht unverändert zurücklesen. Der Datenträger ist "
+      "defekt (womöglich unbemerkt schreibgeschützt); auch scheinbar fehlerfreie Testdaten "
+      "können von einem früheren Test stammen.\r\n",
+      "Диск не сохраняет то, что на него записывается: случайные данные, записанные этим "
+      "тестом, не удалось прочитать обратно без изменений. Диск неисправен (возможно, "
+      "незаметно стал доступен только для чтения); даже на вид безошибочные тестовые данные "
+      "могут остаться от предыдущего теста.\r\n");
+}
+
+void WriteRunCanary(CTestJob& job, Canary& canary) {
+  SystemError err;
+  if (canary.Write(&err)) return;
+  if (!canary.Created()) {
+    job.FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), canary.Path());
+  }
+  // Write, flush and close fail alike: nothing of the canary is on the medium.
+  job.FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), canary.Path(), 0ULL);
+}
+
+bool RunCanaryKept(CTestJob& job, Canary& canary) {
+  Canary::Verdict verdict = Canary::Verdict::kKept;
+  bool ruledOut = true;
+  SystemError err;
+  if (!canary.ReadBack(&verdict, &ruledOut, &err)) {
+    job.FailJobWithSystemError(err, LangText(kReadGerman, kReadSecond), canary.Path(), 0ULL);
+  }
+  if (!ruledOut) job.m_cacheNotRuledOut = true;
+  return verdict == Canary::Verdict::kKept;
+}
+
+}  // namespace zandrel
