@@ -38,6 +38,25 @@ void WriteRunCanary(CTestJob& job, Canary& canary) {
   job.FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), canary.Path(), 0ULL);
 }
 
+bool RoomLeftBesideCanary(CTestJob& job) {
+  uint64_t freeBytes = 0;
+  SystemError err;
+  if (!job.platform().VolumeSpace(job.m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+    if (job.m_useAllSpace) job.RefuseEmptyRun();
+    return true;  // the write phase meets the failure itself
+  }
+  const uint64_t freeMB = freeBytes >> 20;
+  const uint64_t amountMB = job.RequestedMB();
+  if (!job.m_useAllSpace) return freeMB >= amountMB;
+  if (freeMB == 0) job.RefuseEmptyRun();
+  if (freeMB < amountMB) {
+    job.SetTestAmount(freeMB);
+    std::lock_guard<std::mutex> lock(job.m_lock);
+    job.m_progress.m_totalMB = job.m_verify ? 2 * freeMB : freeMB;
+  }
+  return true;
+}
+
 bool RunCanaryKept(CTestJob& job, Canary& canary) {
   Canary::Verdict verdict = Canary::Verdict::kKept;
   bool ruledOut = true;

@@ -13,6 +13,13 @@ namespace zandrel {
 // the create or write text naming the canary's file.
 void WriteRunCanary(CTestJob& job, Canary& canary);
 
+// The canary took a little of the free space that PrepareRun measured. A
+// run over all free space tests what is free after it (never more than
+// before; nothing free ends the run as RefuseEmptyRun does). Returns false
+// when a typed amount no longer fits beside it: the caller deletes the
+// canary and the run goes without it rather than fail on its last unit.
+bool RoomLeftBesideCanary(CTestJob& job);
+
 // Reads the canary back from the medium. False when the medium did not keep
 // it; raises job.m_cacheNotRuledOut when the read may have come from memory.
 // A failed read ends the run with the read text.

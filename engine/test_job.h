@@ -150,6 +150,11 @@ class CTestJob {
 
   Platform& platform() { return m_platform; }
 
+  // A run over all free space must have something to test: ends a run of
+  // 0 MByte with the not-enough-space text and the free space, or with the
+  // access-error text when the free space cannot be queried.
+  [[noreturn]] void RefuseEmptyRun();
+
   // ---- State (reached directly by every subsystem) ----
 
   uint64_t m_requestedMB = 0;
@@ -186,11 +191,6 @@ class CTestJob {
   // the shortfall within the tolerance (the amount becomes what was written)
   // or ends the run with the full-medium text.
   void AcceptFullMedium();
-
-  // A run over all free space must have something to test: ends a run of
-  // 0 MByte with the not-enough-space text, or with the access-error text
-  // when PrepareRun could not query the free space.
-  void RefuseEmptyRun();
 
   Platform& m_platform;
   // PrepareRun could not query the free space of an all-free-space run.

@@ -53,8 +53,9 @@ void CTestJob::RunJob(JobDoneTarget* window) {
     if (m_write) {
       canary.emplace(m_platform, m_targetDir.value_or(std::string()));
       WriteRunCanary(*this, *canary);
+      if (!RoomLeftBesideCanary(*this)) canary.reset();
       WriteTestFiles();
-      if (!m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
+      if (canary && !m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
     }
     if (m_verify && !m_progress.m_abort) {
       // Endless passes over data that the medium may not hold prove nothing.

@@ -195,7 +195,7 @@ bool HasMountOption(const std::string& options, const std::string& option) {
 
 bool DropCachedDataOf(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 #ifdef __linux__
   struct statfs fs {};
   if (statfs(path.c_str(), &fs) != 0) return false;

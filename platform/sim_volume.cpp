@@ -381,6 +381,13 @@ void SimVolume::SetDirectIo(bool direct) {
   m_state->direct = direct;
 }
 
+std::vector<std::string> SimVolume::FilePaths() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : m_state->files) paths.push_back(path);
+  return paths;
+}
+
 void SimVolume::SetCacheDropGuaranteed(bool guaranteed) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->cacheDropGuaranteed = guaranteed;

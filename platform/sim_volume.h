@@ -54,6 +54,8 @@ class SimVolume : public Platform {
   // bit flips not applied); nullopt when missing.
   std::optional<std::vector<unsigned char>> FileContent(const std::string& path) const;
   bool Exists(const std::string& path) const;
+  // The paths of all files, in order.
+  std::vector<std::string> FilePaths() const;
   // Changes bytes of a stored file (for example to corrupt a sector).
   void PatchFile(const std::string& path, uint64_t offset, const std::vector<unsigned char>& bytes);
 

@@ -372,6 +372,26 @@ case_killed() {
   expect_out "Fertig, kein Fehler aufgetreten."
 }
 
+# A full file system (tmpfs of 512 KByte: less than 1 MByte free): "all
+# free space" would test nothing and pass, so it is refused before the start
+# with the free space; a typed amount as well.
+case_no_space() {
+  require_cli
+  local full="$WORK/full"
+  mkdir "$full"
+  mount -t tmpfs -o size=512k zandrel-e2e-full "$full"
+  MOUNTS+=("$full")
+  cli write "$full"
+  expect_rc 3
+  [[ "$ERR" == $'Nicht genügend Speicherplatz für die angeforderte Datenmenge!\ngesamter freier Platz (0 MByte)' ]] ||
+    fail "unexpected refusal: $ERR"
+  cli --lang ru write "$full"
+  expect_rc 3
+  [[ "$ERR" == $'Недостаточно свободного пространства!\nВесь доступный объём (0 MByte)' ]] ||
+    fail "unexpected refusal: $ERR"
+  [[ -z "$(ls -A "$full")" ]] || fail "the refused run left files behind"
+}
+
 # kernel_has FS: the running kernel offers the file system (built in, or a
 # module it can load).
 kernel_has() {
