@@ -137,7 +137,11 @@ TEST(Canary, IsRemovedOnEveryWayOutAndNeverWrittenByAVerify) {
        [](SimStick& s) { s.volume.FailAt(Op::kWrite, s.FileName(1), 1, {ErrorCondition::kIoError, 5}); },
        true, false, 1},
       {"endless verify until an error",
-       [](SimStick& s) { s.volume.FlipBits(s.FileName(1), 7, 3, 0x04); },
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
+           if (op == Op::kOpen && path == s.FileName(1)) s.volume.FlipBits(path, 7, 3, 0x04);
+         });
+       },
        true, true, 0},
       {"verify only",
        [](SimStick& s) { s.volume.PutFile(s.FileName(1), PatternData(0, 3)); },
