@@ -9,6 +9,8 @@
 // as a new file (an existing name is never touched; another random name is
 // tried), and the destructor deletes it: on every way out of a run, a stop
 // and the failure exit included. Only a killed process leaves it behind.
+// Where it cannot be created (its name is longer than "1.zdl" and may not
+// fit a folder near the path limit) the run goes without it.
 #pragma once
 
 #include <cstddef>

@@ -7,8 +7,6 @@ namespace zandrel {
 namespace {
 
 // The texts of the test files' own failures, for the canary's file.
-constexpr const char* kCreateGerman = "Fehler beim Anlegen der Datei '%s'.";
-constexpr const char* kCreateSecond = "Ошибка создания файла '%s'.";
 constexpr const char* kWriteGerman = "Fehler beim Schreiben der Datei '%s', Offset 0x%llx.";
 constexpr const char* kWriteSecond = "Ошибка записи файла '%s', смещение 0x%llx.";
 constexpr const char* kReadGerman = "Fehler beim Lesen der Datei '%s', Offset 0x%llx.";
@@ -28,12 +26,10 @@ const char* CanaryLostText() {
       "могут остаться от предыдущего теста.\r\n");
 }
 
-void WriteRunCanary(CTestJob& job, Canary& canary) {
+bool WriteRunCanary(CTestJob& job, Canary& canary) {
   SystemError err;
-  if (canary.Write(&err)) return;
-  if (!canary.Created()) {
-    job.FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), canary.Path());
-  }
+  if (canary.Write(&err)) return true;
+  if (!canary.Created()) return false;
   // Write, flush and close fail alike: nothing of the canary is on the medium.
   job.FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), canary.Path(), 0ULL);
 }

@@ -9,9 +9,11 @@
 
 namespace zandrel {
 
-// Writes the canary; a failure ends the run through the failure exit with
-// the create or write text naming the canary's file.
-void WriteRunCanary(CTestJob& job, Canary& canary);
+// Writes the canary. A canary that cannot be created (a name too long for
+// the folder, a refused create) is left out: false, and the test files meet
+// the same refusal with their own text. A failure after the create ends the
+// run through the failure exit with the write text naming the canary.
+bool WriteRunCanary(CTestJob& job, Canary& canary);
 
 // The canary took a little of the free space that PrepareRun measured. A
 // run over all free space tests what is free after it (never more than

@@ -52,8 +52,7 @@ void CTestJob::RunJob(JobDoneTarget* window) {
     std::optional<Canary> canary;
     if (m_write) {
       canary.emplace(m_platform, m_targetDir.value_or(std::string()));
-      WriteRunCanary(*this, *canary);
-      if (!RoomLeftBesideCanary(*this)) canary.reset();
+      if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
       WriteTestFiles();
       if (canary && !m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
     }
