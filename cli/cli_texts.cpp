@@ -1,5 +1,6 @@
 #include "cli/cli_texts.h"
 
+#include "engine/front/cache_note.h"
 #include "engine/lang.h"
 
 namespace zandrel::cli {
@@ -38,6 +39,10 @@ const char* SpeedCsvCreateText() {
 
 const char* SpeedCsvWriteText() {
   return LangText("Fehler beim Schreiben der Datei '%s': %s", "Ошибка записи файла '%s': %s");
+}
+
+std::string CacheNotRuledOutCliNote() {
+  return CacheNotRuledOutNote(LangText("„zandrel-cli verify“", "«zandrel-cli verify»"));
 }
 
 }  // namespace zandrel::cli

@@ -2,6 +2,8 @@
 // g_language like every other text of the system.
 #pragma once
 
+#include <string>
+
 namespace zandrel::cli {
 
 // Names of the two phases on the progress lines (the progress dialog's
@@ -21,5 +23,9 @@ const char* EarlyWarningAdvice();
 const char* SpeedCsvExistsText();  // one %s: the file
 const char* SpeedCsvCreateText();  // %s the file, %s the system's text
 const char* SpeedCsvWriteText();   // %s the file, %s the system's text
+
+// Told once per run, in place of the note above, when the verify may have
+// read the system's cache instead of the medium.
+std::string CacheNotRuledOutCliNote();
 
 }  // namespace zandrel::cli

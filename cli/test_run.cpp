@@ -29,6 +29,20 @@ ProgressView ViewOf(CTestJob& job, const TestProgress& snapshot,
   return BuildProgressView(snapshot, failureText, job.RequestedMB(), job.NoticeText(), QueryTicks());
 }
 
+// Each note once per run. A cache that was not ruled out says more than
+// buffered transfers, so it takes the place of that note.
+void NoteReadPath(CTestJob& job, ProgressPrinter& progress, bool* directIoNoted, bool* cacheNoted) {
+  if (job.m_cacheNotRuledOut && !*cacheNoted) {
+    progress.Note(CacheNotRuledOutCliNote());
+    *cacheNoted = true;
+    *directIoNoted = true;
+  }
+  if (job.m_withoutDirectIo && !*directIoNoted) {
+    progress.Note(WithoutDirectIoNote());
+    *directIoNoted = true;
+  }
+}
+
 }  // namespace
 
 RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
@@ -45,16 +59,14 @@ RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
   bool abortSent = false;
   bool directIoNoted = false;
   bool warningNoted = false;
+  bool cacheNoted = false;
   auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
   while (!waiter.WaitFor(kSignalPoll)) {
     if (stop.Requested() && !abortSent) {
       job.m_progress.m_abort = true;
       abortSent = true;
     }
-    if (job.m_withoutDirectIo && !directIoNoted) {
-      progress.Note(WithoutDirectIoNote());
-      directIoNoted = true;
-    }
+    NoteReadPath(job, progress, &directIoNoted, &cacheNoted);
     NoteEarlyWarning(job.Snapshot(), progress, &warningNoted);
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextRefresh) {
@@ -73,7 +85,7 @@ RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
   outcome.endedAtFirstSign = job.m_stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
   outcome.speed = job.SpeedSnapshot();
   NoteEarlyWarning(outcome.snapshot, progress, &warningNoted);
-  if (job.m_withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
+  NoteReadPath(job, progress, &directIoNoted, &cacheNoted);
   progress.Finish(outcome.snapshot, ViewOf(job, outcome.snapshot, outcome.errorText));
   return outcome;
 }

@@ -40,6 +40,8 @@ void CTestJob::PrepareRun() {
     m_speed.Clear();
   }
   m_withoutDirectIo = false;
+  m_cacheNotRuledOut = false;
+  m_freeSpaceUnknown = false;
 
   const std::string dir = m_targetDir.value_or(std::string());
   uint64_t volumeId = 0;
@@ -55,8 +57,10 @@ void CTestJob::PrepareRun() {
   } else {
     m_useAllSpace = true;
     uint64_t freeBytes = 0;
-    const bool known = m_platform.VolumeSpace(dir, &freeBytes, nullptr, &err);
-    SetTestAmount(known ? freeBytes >> 20 : MBYTES_UNKNOWN);
+    // An unknown free space must never become an amount: the run refuses
+    // to start instead (RefuseEmptyRun).
+    m_freeSpaceUnknown = !m_platform.VolumeSpace(dir, &freeBytes, nullptr, &err);
+    SetTestAmount(m_freeSpaceUnknown ? 0 : freeBytes >> 20);
   }
 
   const uint64_t amount = RequestedMB();

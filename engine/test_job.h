@@ -159,6 +159,11 @@ class CTestJob {
 
   Platform& platform() { return m_platform; }
 
+  // A run over all free space must have something to test: ends a run of
+  // 0 MByte with the not-enough-space text and the free space, or with the
+  // access-error text when the free space cannot be queried.
+  [[noreturn]] void RefuseEmptyRun();
+
   // ---- State (reached directly by every subsystem) ----
 
   uint64_t m_requestedMB = 0;
@@ -187,6 +192,11 @@ class CTestJob {
   // front ends tell the user.
   AtomicFlag m_withoutDirectIo;
 
+  // Set during a run when the backend could not guarantee that a verify
+  // read came from the medium rather than from a cache of the system
+  // (Platform::DropCachedData); the front ends tell the user what to do.
+  AtomicFlag m_cacheNotRuledOut;
+
  private:
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
@@ -200,6 +210,8 @@ class CTestJob {
   void EndWriteAtFirstSign();
 
   Platform& m_platform;
+  // PrepareRun could not query the free space of an all-free-space run.
+  bool m_freeSpaceUnknown = false;
   // Identity of the target's volume when the run was prepared; nullopt when
   // it could not be read.
   std::optional<uint64_t> m_runVolumeId;

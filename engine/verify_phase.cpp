@@ -75,6 +75,9 @@ void CTestJob::VerifyPass() {
     CheckTargetVolume();
     const uint64_t fileStart = offset;
 
+    // Direct reads alone do not reach the medium on every file system; the
+    // caches go first, before the file is opened.
+    const bool cacheDropped = m_platform.DropCachedData(m_fileName);
     SystemError err;
     std::unique_ptr<File> file = m_platform.OpenExisting(m_fileName, &err);
     if (!file) {
@@ -84,6 +87,7 @@ void CTestJob::VerifyPass() {
       break;  // the set ends at the first missing number
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
+    if (!cacheDropped) m_cacheNotRuledOut = true;
 
     // Declared after the file: on every way out its reads end first.
     ReadAhead reads(*file, units, UNIT_BYTES);

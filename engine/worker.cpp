@@ -1,6 +1,10 @@
 #include <exception>
+#include <optional>
 #include <thread>
 
+#include "engine/canary_step.h"
+#include "engine/front/start_checks.h"
+#include "engine/front/target_status.h"
 #include "engine/job_failure.h"
 #include "engine/lang.h"
 #include "engine/test_job.h"
@@ -29,14 +33,37 @@ void CTestJob::CheckTargetVolume() {
   }
 }
 
+void CTestJob::RefuseEmptyRun() {
+  if (m_freeSpaceUnknown) FailWithText(AccessErrorText());
+  uint64_t freeBytes = 0;
+  SystemError err;
+  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+    FailWithText(AccessErrorText());
+  }
+  FailWithText(FormatText("%s\r\n%s\r\n", NotEnoughSpaceRefusal(), FreeSpaceCaption(freeBytes >> 20)));
+}
+
 void CTestJob::RunJob(JobDoneTarget* window) {
   m_hProgressWnd = window;
-  if (m_write) WriteTestFiles();
-  if (m_verify && !m_progress.m_abort) {
-    do {
-      VerifyPass();
-    } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless);
+  if (m_write && RequestedMB() == 0) RefuseEmptyRun();
+  bool canaryKept = true;
+  {
+    // Deleted on every way out of this block, the failure exit included.
+    std::optional<Canary> canary;
+    if (m_write) {
+      canary.emplace(m_platform, m_targetDir.value_or(std::string()));
+      if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
+      WriteTestFiles();
+      if (canary && !m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
+    }
+    if (m_verify && !m_progress.m_abort) {
+      // Endless passes over data that the medium may not hold prove nothing.
+      do {
+        VerifyPass();
+      } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless && canaryKept);
+    }
   }
+  if (!canaryKept && !m_progress.m_abort) FailWithText(CanaryLostText());
   // The last touch of the job: the front end may reuse it from here on.
   window->PostJobDone();
 }

@@ -86,6 +86,27 @@ class Platform {
   // holds fails with kSharingViolation.
   virtual std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) = 0;
 
+  // Makes the next reads of the file `path` come from the medium rather than
+  // from a copy that this system keeps in memory: puts what was written to
+  // the file on the medium, then drops every cached copy of its data that
+  // the backend can reach, also below the file system (a device or image
+  // that a user-space file system driver reads through the system's cache,
+  // the backing file of a loop device). Files opened afterwards read the
+  // medium; a File already open may not.
+  // Returns true only when nothing the backend knows of can serve those
+  // reads from memory any more. False when that cannot be guaranteed: no
+  // permission to drop a device's cache, a file system driver of unknown
+  // behaviour, the file cannot be opened. False is no failure: reads work
+  // as before, but may return what was written instead of what the medium
+  // holds, and the user must be told. A backend whose reads always go to
+  // the device (unbuffered files on Windows) returns true once the file's
+  // data is on the medium.
+  virtual bool DropCachedData(const std::string& path) = 0;
+
+  // Deletes the file `path`. Callers delete only files that they created
+  // themselves in this run. A missing file fails with kFileNotFound.
+  virtual bool RemoveFile(const std::string& path, SystemError* err) = 0;
+
   // True when some name directly in `dir` ends in "." + `extension`,
   // compared without regard to case. Any failure reads as false.
   virtual bool AnyNameWithExtension(const std::string& dir, const std::string& extension) = 0;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix_cache_drop.h"
 #include "platform/system_services.h"
 
 namespace zandrel {
@@ -285,6 +286,13 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
 #endif
   }
   return std::make_unique<PosixFile>(fd, direct);
+}
+
+bool PosixPlatform::DropCachedData(const std::string& path) { return DropCachedDataOf(path); }
+
+bool PosixPlatform::RemoveFile(const std::string& path, SystemError* err) {
+  if (unlink(path.c_str()) != 0) return Fail(err, errno);
+  return true;
 }
 
 bool PosixPlatform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {

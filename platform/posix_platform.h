@@ -7,6 +7,8 @@
 // drops the whole file after fsync. File::IsDirect() tells which mode a file
 // is in.
 //
+// DropCachedData knows the stack under the file (posix_cache_drop.h).
+//
 // Exclusive use: every opened or created file carries flock(LOCK_EX), taken
 // without waiting. A file whose lock another open file (of this or another
 // process) holds fails with kSharingViolation and the native code EBUSY
@@ -49,6 +51,8 @@ class PosixPlatform final : public Platform {
 
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
+  bool DropCachedData(const std::string& path) override;
+  bool RemoveFile(const std::string& path, SystemError* err) override;
   bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
   bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
                    SystemError* err) override;

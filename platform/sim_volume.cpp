@@ -92,6 +92,8 @@ struct SimVolume::State {
   std::optional<uint64_t> writeLimit;
   bool volumeQueryFails = false;
   bool direct = true;
+  bool cacheDropGuaranteed = true;
+  bool discardWrites = false;
   std::vector<std::string> folders{"/"};
   std::map<std::string, std::shared_ptr<FileNode>> files;
   std::map<std::string, bool> heldByOthers;
@@ -168,7 +170,7 @@ struct SimVolume::State {
   void StoreAt(FileNode& node, uint64_t pos, const unsigned char* data, uint64_t len) {
     Allocate(node, pos + len);
     node.size = std::max(node.size, pos + len);
-    Transfer(node, pos, nullptr, data, len);
+    if (!discardWrites) Transfer(node, pos, nullptr, data, len);
   }
 };
 
@@ -379,6 +381,23 @@ void SimVolume::SetDirectIo(bool direct) {
   m_state->direct = direct;
 }
 
+std::vector<std::string> SimVolume::FilePaths() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : m_state->files) paths.push_back(path);
+  return paths;
+}
+
+void SimVolume::SetCacheDropGuaranteed(bool guaranteed) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->cacheDropGuaranteed = guaranteed;
+}
+
+void SimVolume::SetDiscardWrites(bool discarding) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->discardWrites = discarding;
+}
+
 uint64_t SimVolume::CallCount(Op op) const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   auto it = m_state->calls.find(op);
@@ -430,6 +449,31 @@ std::unique_ptr<File> SimVolume::OpenExisting(const std::string& path, SystemErr
   auto file = std::make_unique<SimFile>(m_state, it->second, path, false);
   file->SetDirect(m_state->direct);
   return file;
+}
+
+bool SimVolume::DropCachedData(const std::string& path) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  ++m_state->calls[Op::kDropCache];
+  // Nothing is cached here; the answer is what the test asked for. A file
+  // that cannot be opened cannot have its cache dropped.
+  return m_state->files.count(path) != 0 && m_state->cacheDropGuaranteed;
+}
+
+bool SimVolume::RemoveFile(const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  ++m_state->calls[Op::kRemove];
+  if (auto failure = m_state->TakeFailure(Op::kRemove, path, 0)) {
+    *err = *failure;
+    return false;
+  }
+  auto it = m_state->files.find(path);
+  if (it == m_state->files.end()) {
+    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    return false;
+  }
+  // As unlink(2): an open file keeps its data until closed.
+  m_state->files.erase(it);
+  return true;
 }
 
 bool SimVolume::AnyNameWithExtension(const std::string& dir, const std::string& extension) {

@@ -16,7 +16,9 @@
 //    file name and unit index (for a write the n-th Write call on that file,
 //    for a read the unit its offset falls in, offset / length; counted from
 //    0), with a given error;
-//  - a file held open by another program.
+//  - a file held open by another program;
+//  - a cache that cannot be dropped (DropCachedData answers false);
+//  - a medium that acknowledges every write and stores nothing.
 //
 // Thread-safe: a test thread may inject faults while a worker transfers.
 #pragma once
@@ -35,7 +37,7 @@ namespace zandrel {
 
 class SimVolume : public Platform {
  public:
-  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose };
+  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose, kDropCache, kRemove };
 
   // totalBytes: what the volume reports as its size; realBytes: what it
   // stores (0 = same as totalBytes). Free space = totalBytes minus the bytes
@@ -52,6 +54,8 @@ class SimVolume : public Platform {
   // bit flips not applied); nullopt when missing.
   std::optional<std::vector<unsigned char>> FileContent(const std::string& path) const;
   bool Exists(const std::string& path) const;
+  // The paths of all files, in order.
+  std::vector<std::string> FilePaths() const;
   // Changes bytes of a stored file (for example to corrupt a sector).
   void PatchFile(const std::string& path, uint64_t offset, const std::vector<unsigned char>& bytes);
 
@@ -78,12 +82,22 @@ class SimVolume : public Platform {
   // a filesystem that refuses direct I/O. Default: true.
   void SetDirectIo(bool direct);
 
+  // DropCachedData answers `guaranteed` from now on. Default: true.
+  void SetCacheDropGuaranteed(bool guaranteed);
+
+  // While `discarding`, writes succeed (files grow, space is taken) but the
+  // medium keeps its old content, as a worn card that turned read-only
+  // without saying so.
+  void SetDiscardWrites(bool discarding);
+
   // Counts of calls, for tests that check what the engine did.
   uint64_t CallCount(Op op) const;
 
   // Platform
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
+  bool DropCachedData(const std::string& path) override;
+  bool RemoveFile(const std::string& path, SystemError* err) override;
   bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
   bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
                    SystemError* err) override;

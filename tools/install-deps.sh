@@ -9,6 +9,7 @@ packages=(
   libgl-dev xvfb xauth
   libfuse3-dev fuse3
   e2fsprogs xfsprogs btrfs-progs util-linux psmisc
+  ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
   time python3
   g++-mingw-w64-x86-64-posix googletest wine64
 )

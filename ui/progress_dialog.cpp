@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "engine/front/cache_note.h"
 #include "engine/global_job.h"
 #include "engine/lang.h"
 #include "report/early_warning_text.h"
@@ -128,6 +129,10 @@ void CProgressDialog::ShowSpeedChart() {
   m_speedChart->raise();
 }
 
+std::string CProgressDialog::CacheNote() {
+  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
+}
+
 void CProgressDialog::OnInitDialog() {
   for (QLabel* figure : {m_writeAmount, m_writeTime, m_writeRate, m_verifyAmount, m_verifyTime, m_verifyRate}) {
     figure->clear();
@@ -168,6 +173,7 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
   }
   if (view.errorShown) m_errorShown = true;
   if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
+  if (g_testJob.m_cacheNotRuledOut) m_cacheNote = true;
   if (snapshot.m_earlyWarning.raised && m_earlyWarningText.empty() && !m_jobDone) {
     m_earlyWarningText = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
   }
@@ -191,7 +197,7 @@ void CProgressDialog::SetResultText(const std::string& text) {
 }
 
 void CProgressDialog::RefreshResultBox() {
-  const std::string note = m_directIoNote ? DirectIoNote() : std::string();
+  const std::string note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
   const QString shown = ForBox(note + m_earlyWarningText + m_resultText);
   if (shown != m_resultBox->toPlainText()) m_resultBox->setPlainText(shown);
   // The colour sits behind the characters, as the text background of the

@@ -64,6 +64,9 @@ class CProgressDialog : public QDialog {
 
   // The direct-I/O note of the result box, in the current language.
   static std::string DirectIoNote();
+  // Shown in place of DirectIoNote when the verify may have read the
+  // system's cache instead of the medium.
+  static std::string CacheNote();
 
   // The early warning shown in the result box; empty when there is none.
   const std::string& EarlyWarningShown() const { return m_earlyWarningText; }
@@ -115,6 +118,7 @@ class CProgressDialog : public QDialog {
   // The early warning with the dialog's advice, while the run goes on.
   std::string m_earlyWarningText;
   CSpeedChartWindow* m_speedChart = nullptr;  // a child window, made on demand
+  bool m_cacheNote = false;
 };
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "engine/front/start_checks.h"
+#include "engine/front/target_status.h"
 #include "engine/global_job.h"
 #include "engine/text_format.h"
 #include "ui/message_box.h"
@@ -40,10 +41,15 @@ void CZandrelDlg::StartTest(bool write) {
   if (write && !request.allFreeSpace) request.typedMB = ParseAmount(m_amountEdit->text());
   const StartDecision decision = CheckStart(g_testJob, request);
   if (decision.Refused()) {
-    MessageBox::Show(this, MessageBox::Icon::kError, QString::fromStdString(*decision.refusal));
+    std::string refusal = *decision.refusal;
+    // All free space with nothing free: the box says how little there is.
+    if (decision.freeMB && request.allFreeSpace) refusal += "\n" + FreeSpaceCaption(*decision.freeMB);
+    MessageBox::Show(this, MessageBox::Icon::kError, QString::fromStdString(refusal));
     // Offered in place of an amount above the free space; the field's change
     // handler keeps "only N MByte" selected.
-    if (decision.freeMB) m_amountEdit->setText(QString::fromStdString(FormatText("%llu", *decision.freeMB)));
+    if (decision.freeMB && !request.allFreeSpace) {
+      m_amountEdit->setText(QString::fromStdString(FormatText("%llu", *decision.freeMB)));
+    }
     if (decision.refreshStatus) UpdateStatus();
     return;
   }

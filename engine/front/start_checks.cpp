@@ -79,6 +79,12 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
 
   uint64_t amountMB = freeMB;
   if (request.allFreeSpace) {
+    // Less than 1 MByte free: a run would test nothing and pass.
+    if (freeMB == 0) {
+      decision = Refuse(NotEnoughSpaceRefusal(), false);
+      decision.freeMB = freeMB;
+      return decision;
+    }
     decision.amountMB = 0;
   } else {
     amountMB = request.typedMB;

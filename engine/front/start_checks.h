@@ -27,7 +27,7 @@ struct StartDecision {
   // what it shows of the folder's status.
   bool refreshStatus = false;
   // With the not-enough-space refusal: the free MByte queried once more,
-  // which the caller offers as the amount instead.
+  // which the caller shows, and for a typed amount offers instead.
   std::optional<uint64_t> freeMB;
   // For SetTestAmount: 0 for all free space, the typed amount, or for a
   // verify the amount of test data found.
@@ -47,8 +47,9 @@ struct StartDecision {
 //     (the no-test-data text, or the delete-files text when *.zdl names
 //     exist but no usable set), instead of a run over all free space;
 //  5. verify: the amount is the test data found; no further checks;
-//  6. a typed amount of 0, or above the free space (equal is accepted):
-//     refused with the amount-zero or not-enough-space text;
+//  6. a typed amount of 0, or above the free space (equal is accepted), or
+//     all free space when less than 1 MByte is free: refused with the
+//     amount-zero or not-enough-space text;
 //  7. capacity warning when the capacity is known and differs from the
 //     amount (with all free space: the free space now).
 // Uses the job's file-name buffer, so runs only while no test runs.

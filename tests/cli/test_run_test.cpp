@@ -64,6 +64,37 @@ TEST_F(RunTestOnSimVolume, DirectIoRunsWithoutTheNote) {
   EXPECT_EQ(Count(Printed(), WithoutDirectIoNote()), 0u);
 }
 
+TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
+  m_volume.SetCacheDropGuaranteed(false);
+  const std::string german =
+      "Hinweis: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger gelesen "
+      "wurde und nicht aus dem Zwischenspeicher des Systems (keine Berechtigung für das Gerät "
+      "oder unbekannter Dateisystemtreiber). Ein Ergebnis ohne Fehler ist deshalb nicht "
+      "verlässlich. Bitte den Datenträger aushängen oder abziehen und wieder anstecken, dann "
+      "„zandrel-cli verify“ starten.\n";
+  const std::string second =
+      "Примечание: Zandrel не смог гарантировать, что при проверке данные читались с диска, а "
+      "не из системного кэша (нет прав на устройство или неизвестный драйвер файловой "
+      "системы). Поэтому результат без ошибок ненадёжен. Отмонтируйте диск или извлеките и "
+      "снова подключите его, затем запустите «zandrel-cli verify».\n";
+  {
+    ProgressPrinter progress(m_file, false);
+    EXPECT_EQ(ExitStatusOf(RunTest(m_job, progress)), kExitOk);
+  }
+  // A verify of the same files, in the second language.
+  g_language = 1;
+  m_job.m_write = false;
+  {
+    ProgressPrinter progress(m_file, false);
+    EXPECT_EQ(ExitStatusOf(RunTest(m_job, progress)), kExitOk);
+  }
+  g_language = 0;
+  const std::string printed = Printed();
+  EXPECT_EQ(Count(printed, german), 1u) << printed;
+  EXPECT_EQ(Count(printed, second), 1u) << printed;
+  EXPECT_EQ(Count(printed, "Hinweis: Das Dateisystem"), 0u) << printed;
+}
+
 TEST_F(RunTestOnSimVolume, FailedWriteEndsAsFailedWithItsText) {
   m_volume.FailAt(SimVolume::Op::kWrite, "/stick/1.zdl", 2, {ErrorCondition::kIoError, 5});
   ProgressPrinter progress(m_file, false);

@@ -451,6 +451,128 @@ case_early_genuine() {
   log "$(head -n 4 "$WORK/speed.csv")"
 }
 
+# A full file system (tmpfs of 512 KByte: less than 1 MByte free): "all
+# free space" would test nothing and pass, so it is refused before the start
+# with the free space; a typed amount as well.
+case_no_space() {
+  require_cli
+  local full="$WORK/full"
+  mkdir "$full"
+  mount -t tmpfs -o size=512k zandrel-e2e-full "$full"
+  MOUNTS+=("$full")
+  cli write "$full"
+  expect_rc 3
+  [[ "$ERR" == $'Nicht genügend Speicherplatz für die angeforderte Datenmenge!\ngesamter freier Platz (0 MByte)' ]] ||
+    fail "unexpected refusal: $ERR"
+  cli --lang ru write "$full"
+  expect_rc 3
+  [[ "$ERR" == $'Недостаточно свободного пространства!\nВесь доступный объём (0 MByte)' ]] ||
+    fail "unexpected refusal: $ERR"
+  [[ -z "$(ls -A "$full")" ]] || fail "the refused run left files behind"
+}
+
+# kernel_has FS: the running kernel offers the file system (built in, or a
+# module it can load).
+kernel_has() {
+  grep -qw "$1" /proc/filesystems && return 0
+  command -v modprobe >/dev/null && modprobe -q "$1" 2>/dev/null && grep -qw "$1" /proc/filesystems
+}
+
+# medium_options FS: the medium.sh options of a file system of the stack
+# cases; ext4-journal is ext4 mounted with data=journal.
+medium_options() {
+  case $1 in
+    ext4-journal) echo "--fs ext4 --mount-opts data=journal,noatime" ;;
+    *) echo "--fs $1" ;;
+  esac
+}
+
+# Every read of a verify comes from the medium, whatever the file system
+# does with its caches: after the write, the medium flips one bit in every
+# 1000th sector, and the verify must see them (or say that it could not rule
+# the cache out). The user-space drivers read the loop device through its
+# page cache; ext4 with data=journal serves even direct reads from memory.
+case_cache_stacks() {
+  require_cli
+  local fs checked=0 skipped=() reason
+  for fs in ntfs-3g exfat-fuse fusefat vfat exfat ext4-journal; do
+    reason=""
+    case $fs in
+      ntfs-3g) command -v ntfs-3g >/dev/null || reason="ntfs-3g is not installed" ;;
+      exfat-fuse) command -v mount.exfat-fuse >/dev/null || reason="exfat-fuse is not installed" ;;
+      fusefat) command -v fusefat >/dev/null || reason="fusefat is not installed" ;;
+      vfat | exfat) kernel_has "$fs" || reason="the kernel ($(uname -r)) has no $fs" ;;
+    esac
+    if [[ -n "$reason" ]]; then
+      log "SKIP $fs: $reason"
+      skipped+=("$fs ($reason)")
+      continue
+    fi
+    # shellcheck disable=SC2046  # several options
+    new_medium "stack-$fs" --size 48M $(medium_options "$fs")
+    cli write "$MNT" --mb 8
+    expect_rc 0
+    [[ -z "$(find "$MNT" -name 'zandrel-canary-*')" ]] || fail "$fs: the canary was left behind"
+    medium_control "flip-every 1000"
+    cli verify "$MNT"
+    if grep -qF "Zandrel konnte nicht sicherstellen" <<<"$ERR"; then
+      log "$fs: the verify says it could not rule the cache out (exit $RC)"
+    else
+      expect_rc 1
+      local slight
+      slight=$(report_count "leicht verfälscht")
+      ((slight >= 8 * 2048 / 1000 - 1)) || fail "$fs: only $slight slightly changed sectors"
+      log "$fs: the verify found $slight slightly changed sectors"
+    fi
+    ((++checked))
+  done
+  log "file systems: $checked checked, ${#skipped[@]} skipped${skipped:+: ${skipped[*]}}"
+  ((checked > 0)) || fail "no file system could be checked"
+}
+
+# A counterfeit that claims 1024 MByte and stores 400, under the user-space
+# drivers that read through the loop device's cache: the verify must see
+# the lost data, not the cached copy of what was written.
+case_wraparound_fuse() {
+  require_cli
+  command -v mount.exfat-fuse >/dev/null || skip "exfat-fuse is not installed"
+  command -v ntfs-3g >/dev/null || skip "ntfs-3g is not installed"
+  new_medium wrap-exfat --size 1024M --real 400M --beyond wrap --fs exfat-fuse
+  cli write "$MNT" --mb 700
+  expect_rc 1
+  expect_out "Der Datenträger ist wahrscheinlich defekt."
+  log "exfat-fuse: $(grep -F "DATEN VERLOREN" <<<"$OUT")"
+  new_medium wrap-ntfs --size 1024M --real 400M --beyond wrap --fs ntfs-3g
+  cli write "$MNT"
+  expect_rc 1
+  expect_out "Der Datenträger ist wahrscheinlich defekt."
+  log "ntfs-3g: $(grep -F "DATEN VERLOREN" <<<"$OUT")"
+}
+
+# A worn card that turned read-only without saying so: writes succeed and
+# change nothing. The test files of a first run were deleted, so their
+# pattern still lies in the clusters that the second run gets, and reads
+# back as perfect; the run's canary of random data does not.
+case_discarding() {
+  require_cli
+  command -v mount.exfat-fuse >/dev/null || skip "exfat-fuse is not installed"
+  new_medium discard --size 64M --fs exfat-fuse
+  cli write "$MNT" --mb 16
+  expect_rc 0
+  rm "$MNT/1.zdl"
+  echo "a letter" >"$MNT/letter.txt"
+  local before
+  before=$(snapshot "$MNT")
+  medium_control "discard-writes 1"
+  cli write "$MNT" --mb 16
+  # 2, or 1 where the canary's own cluster shifted the test data so that
+  # the old pattern reads as overwritten: either way the canary speaks.
+  [[ $RC == 1 || $RC == 2 ]] || fail "exit status $RC, expected 1 or 2"
+  expect_out "Der Datenträger behält nicht, was auf ihn geschrieben wird"
+  [[ -z "$(find "$MNT" -name 'zandrel-canary-*')" ]] || fail "the canary was left behind"
+  expect_unchanged "$before" "$MNT"
+}
+
 main() {
   local name=${1:-}
   declare -F "case_$name" >/dev/null || fail "unknown case '$name'"

@@ -7,6 +7,7 @@
 SKIP_CODE=77
 WORK=""
 MEDIA=()
+MOUNTS=()
 BACKGROUND=()
 
 log() { printf '%s\n' "$*"; }
@@ -49,6 +50,9 @@ cleanup() {
   done
   for state in "${MEDIA[@]}"; do
     "$MEDIUM_SH" stop "$state" || true
+  done
+  for state in "${MOUNTS[@]}"; do
+    umount "$state" || umount -l "$state" || true
   done
   if [[ -n "$WORK" ]]; then
     chattr -R -i "$WORK" 2>/dev/null || true

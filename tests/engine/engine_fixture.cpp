@@ -65,6 +65,11 @@ std::unique_ptr<File> HookedVolume::OpenExisting(const std::string& path, System
   return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
 }
 
+bool HookedVolume::DropCachedData(const std::string& path) {
+  CallHook(SimVolume::Op::kDropCache, path, 0);
+  return SimVolume::DropCachedData(path);
+}
+
 void HookedVolume::CallHook(SimVolume::Op op, const std::string& path, uint64_t index) {
   if (m_hook) m_hook(op, index, path);
 }

@@ -142,9 +142,10 @@ TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
   EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 50 von 100 MByte getestet.\r\n");
 
   stick.job.SetTestAmount(0);
+  // An unknown free space never becomes an amount; the run refuses it.
   stick.volume.SetVolumeQueryFails(true);
   stick.job.PrepareRun();
-  EXPECT_EQ(stick.job.RequestedMB(), MBYTES_UNKNOWN);
+  EXPECT_EQ(stick.job.RequestedMB(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canary.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace zandrel::testing {
@@ -57,14 +58,16 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
        "Fehler beim Schreiben der Datei '/stick/1.zdl', Offset 0x400000.\r\n"
        "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.\r\n"
        "(No space left on device Code 28)\r\n"},
+      // The canary takes its 64 KByte first: 14 MByte are free for the test
+      // files, 12 fit.
       {"medium full too early", 0, 15 * MBYTE, 0, true,
-       [](SimStick& s) { s.volume.SetWriteLimit(13 * MBYTE); },
-       "Datenträger schneller als erwartet voll!\r\nZu Beginn waren 15 MByte frei, aber es "
-       "konnten nur\r\n13 MByte geschrieben werden.\r\n"},
+       [](SimStick& s) { s.volume.SetWriteLimit(12 * MBYTE + Canary::kBytes); },
+       "Datenträger schneller als erwartet voll!\r\nZu Beginn waren 14 MByte frei, aber es "
+       "konnten nur\r\n12 MByte geschrieben werden.\r\n"},
       {"medium full too early, second language", 1, 15 * MBYTE, 0, true,
-       [](SimStick& s) { s.volume.SetWriteLimit(13 * MBYTE); },
-       "Диск был заполнен раньше, чем ожидалось!\r\nБыло доступно 15 МБайт, но только\r\n"
-       "13 МБайт удалось записать.\r\n"},
+       [](SimStick& s) { s.volume.SetWriteLimit(12 * MBYTE + Canary::kBytes); },
+       "Диск был заполнен раньше, чем ожидалось!\r\nБыло доступно 14 МБайт, но только\r\n"
+       "12 МБайт удалось записать.\r\n"},
       {"flush fails", 0, 4 * G, 2, true,
        [](SimStick& s) { s.volume.FailAt(Op::kFlush, s.FileName(1), 0, kIoError); },
        "Fehler beim Finalisieren der Datei '/stick/1.zdl'.\r\n(Input/output error Code 5)\r\n"},

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/canary.h"
+#include "engine/canary_step.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace zandrel::testing {
@@ -27,7 +30,7 @@ TEST(Run, WriteAndVerifyLeavesThePatternInTheFiles) {
   EXPECT_EQ(p.m_totalMB, 6u);
   EXPECT_EQ(p.m_sectorsOk, 3u * 2048);
   EXPECT_FALSE(p.m_errorFound);
-  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 1u);
+  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 2u);  // the test file and the canary
   EXPECT_FALSE(stick.job.m_withoutDirectIo);
 }
 
@@ -43,12 +46,13 @@ TEST(Run, FilesOfOneGByteAndTheRemainder) {
   EXPECT_TRUE(stick.job.m_withoutDirectIo);
 }
 
-TEST(Run, AmountZeroCreatesNoFile) {
+TEST(Run, AmountZeroCreatesNoFileAndIsNoSuccess) {
   SimStick stick(MBYTE - 512);  // less than 1 MByte free
-  EXPECT_EQ(stick.Run(0, true, true), 0);
+  EXPECT_EQ(stick.Run(0, true, true), 1);
   EXPECT_TRUE(stick.job.m_useAllSpace);
+  EXPECT_TRUE(stick.job.m_errorText.has_value());
   EXPECT_EQ(stick.volume.CallCount(Op::kCreate), 0u);
-  EXPECT_TRUE(stick.job.Snapshot().m_writeStarted);
+  EXPECT_FALSE(stick.job.Snapshot().m_writeStarted);
   EXPECT_EQ(stick.job.Snapshot().m_writtenMB, 0u);
   EXPECT_EQ(stick.done.Count(), 1);
 }
@@ -56,7 +60,9 @@ TEST(Run, AmountZeroCreatesNoFile) {
 TEST(Run, FakeCapacityShowsOverwrittenSectorsAndTheirForeignOffsets) {
   // Reports 64 MByte, stores 16: the last 16 MByte written cover the rest.
   SimStick stick(64 * MBYTE, 16 * MBYTE);
-  EXPECT_EQ(stick.Run(48, true, true), 0);
+  // The wrap also covers the canary written before the test files.
+  EXPECT_EQ(stick.Run(48, true, true), 1);
+  EXPECT_EQ(stick.job.m_errorText, std::optional<std::string>(CanaryLostText()));
   const TestProgress p = stick.job.Snapshot();
   EXPECT_EQ(p.m_sectorsOk, 16u * 2048);
   EXPECT_EQ(p.m_sectorsOverwritten, 32u * 2048);
@@ -68,19 +74,20 @@ TEST(Run, FakeCapacityShowsOverwrittenSectorsAndTheirForeignOffsets) {
   EXPECT_EQ(p.m_firstErrorFound, 32 * MBYTE);
 }
 
-// All free space: 15 MByte free, so the tolerance is 1 MByte.
+// All free space: 15 MByte free, 14 beside the canary, so the tolerance is
+// 1 MByte.
 TEST(Run, FullMediumWithinTheToleranceShortensTheRun) {
   SimStick stick(15 * MBYTE);
-  stick.volume.SetWriteLimit(14 * MBYTE);
+  stick.volume.SetWriteLimit(13 * MBYTE + Canary::kBytes);
   EXPECT_EQ(stick.Run(0, true, true), 0);
   EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_EQ(stick.job.RequestedMB(), 14u);
-  EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 14 von 15 MByte getestet.\r\n");
+  EXPECT_EQ(stick.job.RequestedMB(), 13u);
+  EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 13 von 15 MByte getestet.\r\n");
   const TestProgress p = stick.job.Snapshot();
-  EXPECT_EQ(p.m_totalMB, 28u);
-  EXPECT_EQ(p.m_verifiedMB, 14u);
-  EXPECT_EQ(p.m_sectorsOk, 14u * 2048);
-  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 1u);  // the last file is kept and flushed
+  EXPECT_EQ(p.m_totalMB, 26u);
+  EXPECT_EQ(p.m_verifiedMB, 13u);
+  EXPECT_EQ(p.m_sectorsOk, 13u * 2048);
+  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 2u);  // the last file is kept and flushed
   EXPECT_EQ(stick.done.Count(), 1);
 }
 
@@ -114,12 +121,14 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
     stick.job.m_verify = true;
     stick.job.SetTestAmount(0);
     stick.job.PrepareRun();
-    // A medium that is full at once: writtenMB is set as if the earlier
-    // units had gone through.
-    stick.job.SetTestAmount(c.requestedMB);
-    stick.volume.SetWriteLimit(0);
-    stick.volume.SetHook([&](Op op, uint64_t, const std::string&) {
-      if (op == Op::kWrite) stick.job.m_progress.m_writtenMB = c.writtenMB;
+    // A medium that is full once the canary is written: the amount and
+    // writtenMB are set at the first unit as if the earlier units had gone
+    // through.
+    stick.volume.SetWriteLimit(Canary::kBytes);
+    stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
+      if (op != Op::kWrite || path != stick.FileName(1)) return;
+      stick.job.SetTestAmount(c.requestedMB);
+      stick.job.m_progress.m_writtenMB = c.writtenMB;
     });
     stick.job.m_verify = false;
     EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), c.accepted ? 0 : 1);
@@ -137,14 +146,15 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
 
 TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   SimStick stick(GBYTE);
+  // Write 0 is the canary's; 1 to 3 are the units of 1.zdl.
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kWrite && index == 2) stick.job.m_progress.m_abort = true;
+    if (op == Op::kWrite && index == 3) stick.job.m_progress.m_abort = true;
   });
   EXPECT_EQ(stick.Run(8, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
   EXPECT_FALSE(stick.job.m_errorText.has_value());
   EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, 3));
-  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 0u);  // closed without a flush
+  EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 1u);  // the canary; the test file is closed without
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);
   EXPECT_FALSE(stick.job.Snapshot().m_writeRunning);
   EXPECT_FALSE(stick.job.Snapshot().m_verifyStarted);

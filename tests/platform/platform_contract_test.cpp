@@ -213,6 +213,35 @@ TEST_P(PlatformContract, ErrorTextsOfRealFailuresAreOneLineWithoutBreak) {
   EXPECT_NE(platform().ErrorText(missing), platform().ErrorText(exists));
 }
 
+TEST_P(PlatformContract, RemoveFileDeletesOnlyWhatIsThere) {
+  const std::vector<unsigned char> kept = {'k', 'e', 'p', 't'};
+  backend().MakeFile(PathOf("canary.tmp"), kept);
+  backend().MakeFile(PathOf("other.tmp"), kept);
+  SystemError err;
+  EXPECT_TRUE(platform().RemoveFile(PathOf("canary.tmp"), &err));
+  EXPECT_FALSE(backend().Content(PathOf("canary.tmp")).has_value());
+  EXPECT_EQ(backend().Content(PathOf("other.tmp")), kept);
+  EXPECT_FALSE(platform().RemoveFile(PathOf("canary.tmp"), &err));
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+}
+
+// This machine's temporary folder lies on a stack the backends know (a
+// kernel file system or memory), so the drop is guaranteed there; a file
+// that is not there cannot have its cache dropped.
+TEST_P(PlatformContract, DropCachedDataAnswersForWrittenFilesAndRefusesMissingOnes) {
+  SystemError err;
+  auto file = platform().CreateNew(PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  const std::vector<unsigned char> unit = Unit(kUnit, 3);
+  auto buffer = AllocatePages(kUnit);
+  std::memcpy(buffer.get(), unit.data(), kUnit);
+  ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
+  ASSERT_TRUE(file->Close(&err));
+  EXPECT_TRUE(platform().DropCachedData(PathOf("1.zdl")));
+  EXPECT_FALSE(platform().DropCachedData(PathOf("2.zdl")));
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), unit);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(AllBackends()),
                          [](const auto& backend) { return backend.param.name; });
 

@@ -36,8 +36,10 @@ QString ForBox(const std::string& text) { return QString::fromStdString(text).re
 // file system.
 QString ReportOf(CProgressDialog& progress) {
   QString text = progress.ResultText();
-  const QString note = ForBox(CProgressDialog::DirectIoNote());
-  if (text.startsWith(note)) text.remove(0, note.size());
+  for (const std::string& shown : {CProgressDialog::DirectIoNote(), CProgressDialog::CacheNote()}) {
+    const QString note = ForBox(shown);
+    if (text.startsWith(note)) text.remove(0, note.size());
+  }
   return text;
 }
 
@@ -242,6 +244,32 @@ TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
   });
   EXPECT_TRUE(checked);
   Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+}
+
+// A cache that could not be ruled out says more than buffered transfers:
+// its note, with what to do, stands in place of the direct-I/O note.
+TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
+  TempFolder folder;
+  ChooseTarget(folder.Path());
+  TypeAmount(*m_dialog, U("1"));
+  Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+    g_testJob.m_withoutDirectIo = true;
+    g_testJob.m_cacheNotRuledOut = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return progress.ResultText().startsWith(
+              U("Hinweis: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger "
+                "gelesen wurde und nicht aus dem Zwischenspeicher des Systems (keine Berechtigung "
+                "für das Gerät oder unbekannter Dateisystemtreiber). Ein Ergebnis ohne Fehler ist "
+                "deshalb nicht verlässlich. Bitte den Datenträger aushängen oder abziehen und "
+                "wieder anstecken, dann „Prüfen“ starten.\n"));
+        },
+        10000))
+        << progress.ResultText().toStdString();
+    EXPECT_FALSE(progress.ResultText().contains(U("Direct I/O")));
+  });
 }
 
 // The worker posts its end message through the relay; a dialog that is gone

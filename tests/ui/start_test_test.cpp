@@ -6,6 +6,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -158,6 +163,27 @@ TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheF
   EXPECT_LE(written > freeAfter ? written - freeAfter : freeAfter - written, 256u);
   EXPECT_TRUE(Checked(1001));
   EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
+}
+
+// A full stick: "all free space" would test nothing and report success.
+// Needs a file system with less than 1 MByte free: a small tmpfs (root).
+TEST_F(StartTest, AllFreeSpaceBelowOneMByteIsRefusedWithTheFreeSpace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a full file system";
+  TempFolder folder;
+  const std::string path = folder.Path().toStdString();
+  ASSERT_EQ(mount("zandrel-ui-full", path.c_str(), "tmpfs", 0, "size=512k"), 0) << std::strerror(errno);
+  ChooseTarget(folder.Path());
+  EXPECT_TRUE(Checked(1000));
+  const QString amountBefore = Text(1004);
+  Find<QAbstractButton>(m_dialog.get(), 1006)->click();
+  const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+  umount2(path.c_str(), MNT_DETACH);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            U("Nicht genügend Speicherplatz für die angeforderte Datenmenge!\ngesamter freier Platz (0 MByte)"));
+  EXPECT_EQ(shown[0].icon, MessageBox::Icon::kError);
+  EXPECT_TRUE(Checked(1000));
+  EXPECT_EQ(Text(1004), amountBefore);
 }
 
 }  // namespace

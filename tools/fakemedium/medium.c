@@ -262,12 +262,15 @@ ssize_t medium_write(struct medium* m, const char* buf, size_t len, uint64_t off
   if (len == 0) return 0;
   if (transfer_fails(m, off, len)) return -EIO;
   throttle(m, len);
+  pthread_mutex_lock(&m->lock);
+  bool discard = m->discard_writes;
+  pthread_mutex_unlock(&m->lock);
   size_t done = 0;
   while (done < len) {
     uint64_t cell;
     bool stored;
     size_t piece = locate(m, off + done, len - done, &cell, &stored);
-    if (stored) {
+    if (stored && !discard) {
       ssize_t r = full_pwrite(m->backing_fd, buf + done, piece, cell);
       if (r < 0) return r;
     }
@@ -292,7 +295,8 @@ const char* medium_control_help(void) {
          "  reinsert             transfers work again (fail-from off, triggers off)\n"
          "  pull-after-read N    pull once N more bytes have been read\n"
          "  pull-after-write N   pull once N more bytes have been written\n"
-         "  speed MBPS           MByte per second, 0 for no limit\n";
+         "  speed MBPS           MByte per second, 0 for no limit\n"
+         "  discard-writes 1|0   acknowledge every write and store nothing (1), or store again\n";
 }
 
 static bool apply_line(struct medium* m, const char* key, const char* value) {
@@ -314,6 +318,8 @@ static bool apply_line(struct medium* m, const char* key, const char* value) {
     m->pull_after_read = m->bytes_read + n;
   } else if (strcmp(key, "pull-after-write") == 0 && parse_bytes(value, &n)) {
     m->pull_after_write = m->bytes_written + n;
+  } else if (strcmp(key, "discard-writes") == 0 && (strcmp(value, "1") == 0 || strcmp(value, "0") == 0)) {
+    m->discard_writes = value[0] == '1';
   } else if (strcmp(key, "speed") == 0 && parse_speed(value, &speed)) {
     m->speed = speed;
     m->next_free = 0;
@@ -363,11 +369,12 @@ size_t medium_describe(struct medium* m, char* text, size_t capacity) {
   static const char* const kBeyond[] = {"wrap", "zero", "ff"};
   int n = snprintf(text, capacity,
                    "size %llu\nreal %llu\nbeyond %s\nflip-every %llu\nfail-from %s\n"
-                   "pull-after-read %s\npull-after-write %s\nspeed %.3f\n"
+                   "pull-after-read %s\npull-after-write %s\nspeed %.3f\ndiscard-writes %d\n"
                    "bytes-read %llu\nbytes-written %llu\nfailed-transfers %llu\n",
                    (unsigned long long)m->apparent, (unsigned long long)m->real,
                    kBeyond[m->beyond], (unsigned long long)m->flip_every, fail, after_read,
-                   after_write, m->speed / 1048576.0, (unsigned long long)m->bytes_read,
+                   after_write, m->speed / 1048576.0, m->discard_writes ? 1 : 0,
+                   (unsigned long long)m->bytes_read,
                    (unsigned long long)m->bytes_written, (unsigned long long)m->failed_transfers);
   pthread_mutex_unlock(&m->lock);
   if (n < 0) return 0;

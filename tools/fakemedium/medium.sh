@@ -19,8 +19,10 @@ usage: medium.sh start STATE [options]
   --size BYTES         size the medium reports (default 256M; K, M, G, T)
   --real BYTES         bytes it really stores (default: --size)
   --beyond MODE        beyond the real size: wrap, zero or ff (default wrap)
-  --fs TYPE            ext4 (default), xfs, btrfs, or none (no file system:
-                       the block device is printed instead of a mount point)
+  --fs TYPE            ext4 (default), xfs, btrfs; ntfs-3g, exfat-fuse, fusefat
+                       (user-space drivers); vfat, exfat (the kernel's); or
+                       none (no file system: the block device is printed
+                       instead of a mount point)
   --mkfs-opts "OPTS"   extra options for mkfs
   --mount-opts OPTS    options for mount (default noatime)
   --flip-every N       } faults that start once the file system is mounted
@@ -32,6 +34,7 @@ build/tools/fakemedium/zandrel-fakemedium of this source tree.
 Control lines (medium.sh control STATE "LINE"):
   flip-every N | fail-from BYTES|off | pull | reinsert
   pull-after-read BYTES | pull-after-write BYTES | speed MBPS
+  discard-writes 1|0
 EOF
 }
 
@@ -139,10 +142,21 @@ start() {
     ext4) mkfs.ext4 -q -F -E nodiscard,lazy_itable_init=0,lazy_journal_init=0 $mkfs_opts "$loop" ;;
     xfs) mkfs.xfs -q -f -K $mkfs_opts "$loop" ;;
     btrfs) mkfs.btrfs -q -f -K $mkfs_opts "$loop" >/dev/null ;;
+    ntfs-3g) mkfs.ntfs -q -Q -F $mkfs_opts "$loop" >/dev/null ;;
+    exfat-fuse | exfat) mkfs.exfat $mkfs_opts "$loop" >/dev/null ;;
+    fusefat | vfat) mkfs.vfat $mkfs_opts "$loop" >/dev/null ;;
     *) die "unknown file system $fs" ;;
   esac
-  mount -o "$mount_opts" "$loop" "$state/mnt"
-  echo "$loop" >"$state/mounted"
+  case $fs in
+    ntfs-3g) ntfs-3g -o "$mount_opts" "$loop" "$state/mnt" ;;
+    exfat-fuse) mount.exfat-fuse -o "$mount_opts" "$loop" "$state/mnt" >/dev/null ;;
+    fusefat) fusefat -o "rw+,$mount_opts" "$loop" "$state/mnt" >/dev/null ;;
+    vfat | exfat) mount -t "$fs" -o "$mount_opts" "$loop" "$state/mnt" ;;
+    *) mount -o "$mount_opts" "$loop" "$state/mnt" ;;
+  esac
+  # What the mount table calls the source: stop unmounts only that mount.
+  wait_for 10 mountpoint -q "$state/mnt" || die "the $fs mount did not come up"
+  findmnt -n -o SOURCE --mountpoint "$state/mnt" >"$state/mounted"
   ((${#faults[@]} == 0)) || control "$state" "${faults[@]}"
   trap - ERR
   echo "$state/mnt"
@@ -157,13 +171,15 @@ stop() {
   [[ -f "$state/loop" ]] && loop=$(<"$state/loop")
   # A pulled or slowed medium would make the teardown fail or crawl.
   if [[ -n "$pid" && -e "$state/fuse/control" ]]; then
-    printf 'reinsert\nspeed 0\nflip-every 0\n' >"$state/fuse/control" 2>/dev/null || true
+    printf 'reinsert\nspeed 0\nflip-every 0\ndiscard-writes 0\n' >"$state/fuse/control" 2>/dev/null || true
   fi
 
   if [[ -f "$state/mounted" ]]; then
     # Only while our loop device is still mounted there: a test may have
     # unmounted it already (lazily), leaving the bare folder behind.
-    if [[ "$(findmnt -n -o SOURCE --mountpoint "$state/mnt" 2>/dev/null || true)" == "$loop" ]]; then
+    local source
+    source=$(<"$state/mounted")
+    if [[ -n "$source" && "$(findmnt -n -o SOURCE --mountpoint "$state/mnt" 2>/dev/null || true)" == "$source" ]]; then
       wait_for 10 umount "$state/mnt" || umount -l "$state/mnt" || true
     fi
     rm -f "$state/mounted"

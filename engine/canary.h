@@ -1,0 +1,57 @@
+// A small file of random data written with every write run, beside the test
+// files. The test files' pattern depends only on the offset, so test data
+// left on the medium by an earlier run reads back as perfect when the medium
+// silently discards writes; random data of this run cannot. It is read back
+// from the medium (cache dropped) after the write phase.
+//
+// The name ("zandrel-canary-<16 hex digits>.tmp") never ends in ".zdl", so it
+// neither joins the test-file set nor keeps a later write out. It is created
+// as a new file (an existing name is never touched; another random name is
+// tried), and the destructor deletes it: on every way out of a run, a stop
+// and the failure exit included. Only a killed process leaves it behind.
+// Where it cannot be created (its name is longer than "1.zdl" and may not
+// fit a folder near the path limit) the run goes without it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/system_services.h"
+
+namespace zandrel {
+
+class Canary {
+ public:
+  // Bytes of random data: a whole number of pages of any common size.
+  static constexpr size_t kBytes = 64 * 1024;
+
+  Canary(Platform& platform, std::string folder);
+  ~Canary();
+  Canary(const Canary&) = delete;
+  Canary& operator=(const Canary&) = delete;
+
+  // Creates the file under a fresh name and writes the random data by the
+  // same unbuffered path as the test files. False with *err on failure;
+  // Path() then names the file that failed.
+  bool Write(SystemError* err);
+
+  enum class Verdict { kKept, kLost };
+  // Drops the cached data of the file and reads it back. False with *err
+  // when it cannot be read. *cacheRuledOut says whether the read surely came
+  // from the medium.
+  bool ReadBack(Verdict* verdict, bool* cacheRuledOut, SystemError* err);
+
+  const std::string& Path() const { return m_path; }
+  // The file exists: Write got past its creation.
+  bool Created() const { return m_created; }
+
+ private:
+  Platform& m_platform;
+  std::string m_folder;
+  std::string m_path;
+  bool m_created = false;
+  PageBuffer m_data;
+};
+
+}  // namespace zandrel

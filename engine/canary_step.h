@@ -1,0 +1,33 @@
+// The canary's part in a write run (canary.h): written before the test
+// files, read back after them. Verify-only runs write none: a verify must
+// not write to the medium, and the test files it reads were not written in
+// this run.
+#pragma once
+
+#include "engine/canary.h"
+#include "engine/test_job.h"
+
+namespace zandrel {
+
+// Writes the canary. A canary that cannot be created (a name too long for
+// the folder, a refused create) is left out: false, and the test files meet
+// the same refusal with their own text. A failure after the create ends the
+// run through the failure exit with the write text naming the canary.
+bool WriteRunCanary(CTestJob& job, Canary& canary);
+
+// The canary took a little of the free space that PrepareRun measured. A
+// run over all free space tests what is free after it (never more than
+// before; nothing free ends the run as RefuseEmptyRun does). Returns false
+// when a typed amount no longer fits beside it: the caller deletes the
+// canary and the run goes without it rather than fail on its last unit.
+bool RoomLeftBesideCanary(CTestJob& job);
+
+// Reads the canary back from the medium. False when the medium did not keep
+// it; raises job.m_cacheNotRuledOut when the read may have come from memory.
+// A failed read ends the run with the read text.
+bool RunCanaryKept(CTestJob& job, Canary& canary);
+
+// The failure text of a medium that did not keep the canary, by g_language.
+const char* CanaryLostText();
+
+}  // namespace zandrel

@@ -1,0 +1,43 @@
+// What lies under a file on Linux, and how to make the next reads of it come
+// from the medium: the file system (statfs type, /proc/self/mountinfo: type,
+// source, options) and, where the file system reads a block device or an
+// image file through that one's page cache, that cache too.
+//
+// The stacks, and what is dropped for each:
+//  - a kernel file system with direct I/O (ext4, xfs, btrfs, vfat, exfat):
+//    the file's pages. ext4 with data=journal serves even direct reads from
+//    the page cache; its pages are dropped the same way, and a page that
+//    stays resident after the drop makes the answer "not guaranteed";
+//  - a FUSE driver that reads a block device or an image file (ntfs-3g,
+//    exfat-fuse, fusefat: type fuseblk or fuse.<driver> with such a source):
+//    the file's pages and the source's pages. A FUSE mount whose source is
+//    neither (a network or unknown driver) cannot be ruled out;
+//  - a loop device as the source, whatever the file system: its backing
+//    file's pages as well, unless the loop device reads it directly;
+//  - tmpfs and ramfs: the memory is the medium, nothing to drop.
+#pragma once
+
+#include <string>
+
+namespace zandrel {
+
+// One line of /proc/self/mountinfo, the fields that matter here.
+struct MountEntry {
+  std::string type;     // "ext4", "fuseblk", "fuse.fusefat", ...
+  std::string source;   // "/dev/sdb1", "/dev/loop3", "none", ...
+  std::string options;  // the super block's options, e.g. "rw,data=journal"
+};
+
+// The entry of the mount whose device number is major:minor, read from
+// `mountinfo` (the text of /proc/self/mountinfo). False when none matches.
+bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, MountEntry* entry);
+
+// True when `options` (comma-separated) holds `option` as a whole word.
+bool HasMountOption(const std::string& options, const std::string& option);
+
+// Drops the cached data of `path` as described above. True when every cache
+// under the file was dropped; false when one of them could not be (or the
+// stack is unknown), so that reads may still come from memory.
+bool DropCachedDataOf(const std::string& path);
+
+}  // namespace zandrel

@@ -1,0 +1,206 @@
+// What keeps a verdict true when the system or the medium lies: caches
+// dropped before every read of the medium, the run's canary of random data
+// against media that discard writes, and runs that would test nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/canary.h"
+#include "engine/canary_step.h"
+#include "engine/front/start_checks.h"
+#include "engine/front/target_status.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace zandrel::testing {
+namespace {
+
+using Op = SimVolume::Op;
+
+bool IsCanary(const std::string& path) {
+  return path.rfind(std::string(kStick) + "/zandrel-canary-", 0) == 0 &&
+         path.size() == std::string(kStick).size() + 1 + 15 + 16 + 4 &&
+         path.compare(path.size() - 4, 4, ".tmp") == 0;
+}
+
+TEST(ReadFromMedium, EveryFileReadHasItsCacheDroppedJustBefore) {
+  SimStick stick(4 * GBYTE);
+  std::vector<std::pair<Op, std::string>> events;
+  stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
+    if (op == Op::kDropCache || op == Op::kOpen) events.emplace_back(op, path);
+  });
+  ASSERT_EQ(stick.Run(3, true, true), 0);
+  ASSERT_GE(events.size(), 4u);
+  // The canary, then 1.zdl, each dropped right before it is opened; 2.zdl
+  // ends the set.
+  EXPECT_EQ(events[0].first, Op::kDropCache);
+  EXPECT_TRUE(IsCanary(events[0].second)) << events[0].second;
+  EXPECT_EQ(events[1], std::make_pair(Op::kOpen, events[0].second));
+  const std::vector<std::pair<Op, std::string>> files = {
+      {Op::kDropCache, stick.FileName(1)}, {Op::kOpen, stick.FileName(1)},
+      {Op::kDropCache, stick.FileName(2)}, {Op::kOpen, stick.FileName(2)}};
+  using Events = std::vector<std::pair<Op, std::string>>;
+  EXPECT_EQ(Events(events.begin() + 2, events.end()), files);
+}
+
+TEST(ReadFromMedium, ACacheThatCannotBeDroppedIsReportedNotFailed) {
+  for (const bool guaranteed : {true, false}) {
+    for (const bool write : {true, false}) {
+      SCOPED_TRACE(std::string(guaranteed ? "guaranteed" : "not guaranteed") +
+                   (write ? ", write" : ", verify only"));
+      SimStick stick(GBYTE);
+      if (!write) stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
+      stick.volume.SetCacheDropGuaranteed(guaranteed);
+      EXPECT_EQ(stick.Run(2, write, true), 0);
+      EXPECT_FALSE(stick.job.m_errorText.has_value());
+      EXPECT_EQ(bool(stick.job.m_cacheNotRuledOut), !guaranteed);
+      EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 2u * 2048);
+    }
+  }
+}
+
+TEST(Canary, ReadsBackWhatItWroteAndTellsAChangedByte) {
+  SimVolume volume(GBYTE);
+  volume.AddFolder("/stick/");
+  for (const bool changed : {false, true}) {
+    Canary canary(volume, "/stick/");
+    SystemError err;
+    ASSERT_TRUE(canary.Write(&err));
+    ASSERT_TRUE(canary.Created());
+    EXPECT_EQ(canary.Path().rfind("/stick/zandrel-canary-", 0), 0u) << canary.Path();
+    const auto content = volume.FileContent(canary.Path());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->size(), Canary::kBytes);
+    if (changed) volume.PatchFile(canary.Path(), 4097, {static_cast<unsigned char>((*content)[4097] ^ 0x10)});
+    Canary::Verdict verdict = Canary::Verdict::kKept;
+    bool ruledOut = false;
+    ASSERT_TRUE(canary.ReadBack(&verdict, &ruledOut, &err));
+    EXPECT_TRUE(ruledOut);
+    EXPECT_EQ(verdict, changed ? Canary::Verdict::kLost : Canary::Verdict::kKept);
+  }
+  EXPECT_TRUE(volume.FilePaths().empty()) << "a canary outlived its run";
+}
+
+TEST(Canary, TwoCanariesNeverShareAName) {
+  SimVolume volume(GBYTE);
+  Canary first(volume, "/");
+  Canary second(volume, "/");
+  SystemError err;
+  ASSERT_TRUE(first.Write(&err));
+  ASSERT_TRUE(second.Write(&err));
+  EXPECT_NE(first.Path(), second.Path());
+  EXPECT_NE(volume.FileContent(first.Path()), volume.FileContent(second.Path()));
+}
+
+TEST(Canary, AMediumThatDiscardsWritesFailsTheRunWithItsOwnText) {
+  for (const int language : {0, 1}) {
+    LanguageScope scope(language);
+    SimStick stick(GBYTE);
+    stick.volume.SetDiscardWrites(true);
+    EXPECT_EQ(stick.Run(2, true, true), 1);
+    ASSERT_TRUE(stick.job.m_errorText.has_value());
+    EXPECT_EQ(*stick.job.m_errorText, CanaryLostText());
+    EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{stick.FileName(1)});
+  }
+  LanguageScope german(0);
+  EXPECT_EQ(std::string(CanaryLostText()).find("Der Datenträger behält nicht, was auf ihn geschrieben wird"), 0u);
+}
+
+TEST(Canary, IsRemovedOnEveryWayOutAndNeverWrittenByAVerify) {
+  struct Case {
+    const char* name;
+    std::function<void(SimStick&)> arrange;
+    bool write;
+    bool endless;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"success", [](SimStick&) {}, true, false, 0},
+      {"stop during the write",
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t index, const std::string&) {
+           if (op == Op::kWrite && index == 2) s.job.m_progress.m_abort = true;
+         });
+       },
+       true, false, 0},
+      {"stop during the verify",
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
+           if (op == Op::kRead && path == s.FileName(1)) s.job.m_progress.m_abort = true;
+         });
+       },
+       true, true, 0},
+      {"write failure",
+       [](SimStick& s) { s.volume.FailAt(Op::kWrite, s.FileName(1), 1, {ErrorCondition::kIoError, 5}); },
+       true, false, 1},
+      {"endless verify until an error",
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
+           if (op == Op::kOpen && path == s.FileName(1)) s.volume.FlipBits(path, 7, 3, 0x04);
+         });
+       },
+       true, true, 0},
+      {"verify only",
+       [](SimStick& s) { s.volume.PutFile(s.FileName(1), PatternData(0, 3)); },
+       false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimStick stick(GBYTE);
+    c.arrange(stick);
+    EXPECT_EQ(stick.Run(3, c.write, true, c.endless), c.exitCode);
+    EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{stick.FileName(1)});
+    EXPECT_EQ(stick.volume.CallCount(Op::kRemove), c.write ? 1u : 0u);
+    EXPECT_EQ(stick.volume.CallCount(Op::kCreate), c.write ? 2u : 0u);
+  }
+}
+
+TEST(EmptyRun, AllFreeSpaceBelowOneMByteIsRefusedBeforeTheStart) {
+  for (const int language : {0, 1}) {
+    LanguageScope scope(language);
+    SimStick stick(MBYTE - 512);
+    StartRequest request;
+    request.allFreeSpace = true;
+    const StartDecision decision = CheckStart(stick.job, request);
+    ASSERT_TRUE(decision.Refused());
+    EXPECT_EQ(*decision.refusal, NotEnoughSpaceRefusal());
+    EXPECT_EQ(decision.freeMB, std::optional<uint64_t>(0));
+  }
+  SimStick roomy(MBYTE);
+  StartRequest request;
+  EXPECT_FALSE(CheckStart(roomy.job, request).Refused());
+}
+
+TEST(EmptyRun, NothingLeftToTestAtTheStartEndsTheRunUnwritten) {
+  // The checks passed, then the space went (or its query failed): the run
+  // says so and writes nothing, canary included.
+  struct Case {
+    const char* name;
+    bool queryFails;
+    std::string text;
+  };
+  LanguageScope german(0);
+  const Case cases[] = {
+      {"no space", false,
+       "Nicht genügend Speicherplatz für die angeforderte Datenmenge!\r\n"
+       "gesamter freier Platz (0 MByte)\r\n"},
+      {"free space unknown", true, "Fehler beim Zugriff auf das Ziel."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimStick stick(MBYTE - 512);
+    stick.volume.SetVolumeQueryFails(c.queryFails);
+    EXPECT_EQ(stick.Run(0, true, true), 1);
+    ASSERT_TRUE(stick.job.m_errorText.has_value());
+    EXPECT_EQ(*stick.job.m_errorText, c.text);
+    EXPECT_EQ(stick.job.RequestedMB(), 0u);
+    EXPECT_EQ(stick.volume.CallCount(Op::kCreate), 0u);
+    EXPECT_EQ(stick.done.Count(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::testing
