@@ -289,6 +289,30 @@ std::unique_ptr<File> Win32Platform::OpenExisting(const std::string& path, Syste
   return OpenFile(path, false, err);
 }
 
+bool Win32Platform::DropCachedData(const std::string& path) {
+  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
+  // system's cache: only data still on its way to the medium matters.
+  std::wstring wide;
+  SystemError err;
+  if (!SystemPath(path, &wide, &err)) return false;
+  Handle writable(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (writable.valid()) return FlushFileBuffers(writable.get()) != 0;
+  // A write-protected medium holds nothing that waits to be written.
+  const DWORD code = GetLastError();
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT) return false;
+  Handle readable(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return readable.valid();
+}
+
+bool Win32Platform::RemoveFile(const std::string& path, SystemError* err) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide, err)) return false;
+  if (!DeleteFileW(wide.c_str())) return FailWithLastError(err);
+  return true;
+}
+
 bool Win32Platform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
   std::wstring folder;
   std::wstring wideExtension;
