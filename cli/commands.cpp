@@ -69,17 +69,17 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
   ProgressPrinter progress(stderr, ::isatty(STDERR_FILENO) == 1);
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
-  job.SetTestAmount(decision.amountMB);
   job.m_write = write;
   job.m_verify = true;
   job.m_endless = options.endless;
 
-  const RunOutcome outcome = RunTest(job, progress);
+  const TestRunResult run = RunTest(job, decision, progress);
+  const RunOutcome& outcome = run.outcome;
   if (outcome.stopped) {
     if (options.json) PrintJson(RunDocument(context, outcome, std::nullopt));
     return kExitStopped;
   }
-  const std::string report = ToUnixLineBreaks(FinalText(outcome));
+  const std::string report = ToUnixLineBreaks(run.finalText);
   if (options.json) {
     std::fputs(report.c_str(), stderr);
     PrintJson(RunDocument(context, outcome, report));

@@ -4,7 +4,6 @@
 
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
-#include "cli/job_done_waiter.h"
 #include "cli/stop_request.h"
 #include "report/report.h"
 
@@ -16,57 +15,49 @@ namespace {
 constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr std::chrono::milliseconds kRefreshPeriod{1000};
 
-ProgressView ViewOf(CTestJob& job, const TestProgress& snapshot,
-                    const std::optional<std::string>& failureText) {
-  return BuildProgressView(snapshot, failureText, job.RequestedMB(), job.NoticeText(), QueryTicks());
-}
+// The controller's end event needs a receiver; the main thread waits on the
+// controller itself.
+class NoReceiver final : public JobDoneTarget {
+ public:
+  void PostJobDone() override {}
+};
 
 }  // namespace
 
-RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
+TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
+                      RunController::ThreadStarter starter) {
   StopRequest stop;
-  job.PrepareRun();
-  if (const auto notice = job.NoticeText()) progress.Note(*notice);
-
-  JobDoneWaiter waiter;
+  NoReceiver noReceiver;
+  TestRunResult result;
   {
-    StopRequest::BlockedInScope onlyMainThreadGetsSignals;
-    BeginWorkerThread(job, waiter);
-  }
-
-  bool abortSent = false;
-  bool directIoNoted = false;
-  auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
-  while (!waiter.WaitFor(kSignalPoll)) {
-    if (stop.Requested() && !abortSent) {
-      job.m_progress.m_abort = true;
-      abortSent = true;
+    RunController run(job, noReceiver, std::move(starter));
+    {
+      StopRequest::BlockedInScope onlyMainThreadGetsSignals;
+      run.Start(decision);
     }
-    if (job.m_withoutDirectIo && !directIoNoted) {
-      progress.Note(WithoutDirectIoNote());
-      directIoNoted = true;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= nextRefresh) {
-      nextRefresh = now + kRefreshPeriod;
-      const TestProgress snapshot = job.Snapshot();
-      progress.Update(snapshot, ViewOf(job, snapshot, std::nullopt));
-    }
-  }
+    if (const auto notice = run.NoticeText()) progress.Note(*notice);
 
-  RunOutcome outcome;
-  outcome.snapshot = job.Snapshot();
-  outcome.errorText = job.m_errorText;
-  outcome.notice = job.NoticeText();
-  outcome.requestedMB = job.RequestedMB();
-  outcome.stopped = outcome.snapshot.m_abort;
-  if (job.m_withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
-  progress.Finish(outcome.snapshot, ViewOf(job, outcome.snapshot, outcome.errorText));
-  return outcome;
-}
+    bool directIoNoted = false;
+    auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
+    while (!run.WaitForEnd(kSignalPoll)) {
+      if (stop.Requested() && !run.StopRequested()) run.RequestStop();
+      if (run.WithoutDirectIo() && !directIoNoted) {
+        progress.Note(WithoutDirectIoNote());
+        directIoNoted = true;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= nextRefresh) {
+        nextRefresh = now + kRefreshPeriod;
+        progress.Update(run.Snapshot(), run.LiveView());
+      }
+    }
 
-std::string FinalText(const RunOutcome& outcome) {
-  return BuildFinalText(outcome.snapshot, outcome.errorText, outcome.notice);
+    result.outcome = run.Outcome();
+    if (result.outcome.withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
+    progress.Finish(result.outcome.snapshot, run.FinalView());
+    if (!result.outcome.stopped) result.finalText = run.FinalText();
+  }  // waits for the worker to return
+  return result;
 }
 
 bool FoundWrongSectors(const TestProgress& snapshot) {

@@ -23,7 +23,16 @@ void CTestJob::SetNoticeText(const std::string& text) {
   m_noticeText = text;
 }
 
-void CTestJob::PrepareRun() {
+TargetFacts CTestJob::QueryTargetFacts() {
+  TargetFacts facts;
+  uint64_t id = 0;
+  SystemError err;
+  if (m_platform.VolumeId(m_targetDir.value_or(std::string()), &id, &err)) facts.volumeId = id;
+  facts.freeMB = GetFreeMB();
+  return facts;
+}
+
+void CTestJob::PrepareRun(const TargetFacts& seen) {
   m_errorText.reset();
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -38,22 +47,15 @@ void CTestJob::PrepareRun() {
   }
   m_withoutDirectIo = false;
 
-  const std::string dir = m_targetDir.value_or(std::string());
-  uint64_t volumeId = 0;
-  SystemError err;
-  if (m_platform.VolumeId(dir, &volumeId, &err)) {
-    m_runVolumeId = volumeId;
-  } else {
-    m_runVolumeId.reset();
-  }
+  // Read again here, the identity would be that of whatever the path leads
+  // to now; the worker checks each file's folder against this one.
+  m_runVolumeId = seen.volumeId;
 
   if (RequestedMB() != 0) {
     m_useAllSpace = false;
   } else {
     m_useAllSpace = true;
-    uint64_t freeBytes = 0;
-    const bool known = m_platform.VolumeSpace(dir, &freeBytes, nullptr, &err);
-    SetTestAmount(known ? freeBytes >> 20 : MBYTES_UNKNOWN);
+    SetTestAmount(seen.freeMB);
   }
 
   const uint64_t amount = RequestedMB();

@@ -71,6 +71,16 @@ struct TestProgress {
   uint64_t m_firstErrorFound = 0;
 };
 
+// What the start checks saw of the target folder, handed to PrepareRun with
+// their decision, so that the run goes where the checks looked even when the
+// medium was unmounted meanwhile (a message box can stay open for minutes).
+struct TargetFacts {
+  // Identity of the folder's volume; nullopt when it could not be read.
+  std::optional<uint64_t> volumeId;
+  // Free MByte for the caller, or MBYTES_UNKNOWN.
+  uint64_t freeMB = MBYTES_UNKNOWN;
+};
+
 class CTestJob {
  public:
   explicit CTestJob(Platform& platform);
@@ -85,8 +95,19 @@ class CTestJob {
   void SetErrorText(const std::string& text);
   void SetNoticeText(const std::string& text);
 
-  // Resets the job before a run; with amount 0 measures the free space.
-  void PrepareRun();
+  // Resets the job before a run. The run keeps to the volume in `seen`, and
+  // amount 0 becomes the free space in `seen`.
+  void PrepareRun(const TargetFacts& seen);
+  // The same with the facts read now; for callers that check and start in
+  // one go (tests, benchmarks).
+  void PrepareRun() { PrepareRun(QueryTargetFacts()); }
+  // The target's volume identity and free space, read now.
+  TargetFacts QueryTargetFacts();
+
+  // The only write of the interface while the worker runs: ask it to stop
+  // before its next unit.
+  void RequestStop() { m_progress.m_abort = true; }
+  bool StopRequested() const { return m_progress.m_abort; }
 
   void Lock() { m_lock.lock(); }
   void Unlock() { m_lock.unlock(); }
@@ -162,8 +183,6 @@ class CTestJob {
   bool m_write = false;
   bool m_verify = false;
   bool m_endless = false;
-  mutable std::mutex m_lock;
-  TestProgress m_progress;
   std::unordered_set<uint64_t> m_foreignOffsets;
   JobDoneTarget* m_hProgressWnd = nullptr;
 
@@ -173,6 +192,13 @@ class CTestJob {
   AtomicFlag m_withoutDirectIo;
 
  private:
+  friend struct TestJobProbe;  // tests look at and set the progress record
+
+  // The one lock. It guards m_progress (but for its atomic flags, which
+  // are read without it), m_requestedMB and m_noticeText.
+  mutable std::mutex m_lock;
+  TestProgress m_progress;
+
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
   // is now an empty mount point on another disk).
@@ -193,8 +219,5 @@ class CTestJob {
 // failure exit.
 int WorkerThreadProc(CTestJob* job, JobDoneTarget* window);
 
-// Starts WorkerThreadProc on a new detached thread; nothing waits on it.
-// Throws std::system_error when the system cannot start a thread.
-void BeginWorkerThread(CTestJob& job, JobDoneTarget& window);
 
 }  // namespace zandrel

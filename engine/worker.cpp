@@ -1,5 +1,4 @@
 #include <exception>
-#include <thread>
 
 #include "engine/job_failure.h"
 #include "engine/lang.h"
@@ -55,10 +54,6 @@ int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
   }
   window->PostJobDone();
   return 1;
-}
-
-void BeginWorkerThread(CTestJob& job, JobDoneTarget& window) {
-  std::thread([jobPtr = &job, target = &window] { WorkerThreadProc(jobPtr, target); }).detach();
 }
 
 }  // namespace zandrel

@@ -39,7 +39,11 @@ QLabel* MakeFigure(QWidget* parent, const char* number, const char* placeholder)
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent) : QDialog(parent), m_layout(this, QSize(258, 180)) {
+CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
+    : QDialog(parent),
+      m_layout(this, QSize(258, 180)),
+      m_decision(std::move(decision)),
+      m_run(g_testJob, JobDoneRelay::Instance()) {
   setWindowTitle(QStringLiteral("Zandrel | Fortschritt"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -121,20 +125,19 @@ void CProgressDialog::OnInitDialog() {
   SetBarError(false);
   m_timer.start();
 
-  g_testJob.PrepareRun();
   JobDoneRelay::Instance().Attach(this);
-  BeginWorkerThread(g_testJob, JobDoneRelay::Instance());
+  m_run.Start(m_decision);
 
-  if (const std::optional<std::string> notice = g_testJob.NoticeText()) SetResultText(*notice);
+  if (const std::optional<std::string> notice = m_run.NoticeText()) SetResultText(*notice);
   m_cancelButton->setFocus();
 }
 
 void CProgressDialog::OnTimer() { UpdateProgress(std::nullopt); }
 
 void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureText) {
-  const TestProgress snapshot = g_testJob.Snapshot();
+  const TestProgress snapshot = m_run.Snapshot();
   const ProgressView view =
-      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), g_testJob.NoticeText(), QueryTicks());
+      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), m_run.NoticeText(), QueryTicks());
   if (view.write) {
     m_writeAmount->setText(FromUtf8(view.write->amount));
     m_writeTime->setText(FromUtf8(view.write->time));
@@ -146,7 +149,7 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
     m_verifyRate->setText(FromUtf8(view.verify->rate));
   }
   if (view.errorShown) m_errorShown = true;
-  if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
+  if (m_run.WithoutDirectIo()) m_directIoNote = true;
   if (view.resultText) {
     SetResultText(*view.resultText);
   } else {
@@ -155,7 +158,7 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
   m_progressBar->setValue(view.position);
 }
 
-void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(g_testJob.Snapshot())); }
+void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(m_run.Snapshot())); }
 
 void CProgressDialog::AppendResultText(const std::string& text) { SetResultText(m_resultText + text); }
 
@@ -193,25 +196,31 @@ void CProgressDialog::SetBarError(bool error) {
 
 void CProgressDialog::OnJobDone() {
   m_jobDone = true;
-  const TestProgress snapshot = g_testJob.Snapshot();
-  if (snapshot.m_abort) {
-    m_timer.stop();
+  m_timer.stop();
+  const RunOutcome outcome = m_run.Outcome();
+  if (outcome.stopped) {
     QDialog::done(QDialog::Rejected);
     return;
   }
-  m_timer.stop();
-  SetResultText(BuildSuccessText(snapshot, g_testJob.NoticeText()));
-  UpdateProgress(g_testJob.m_errorText);
-  AppendFinalRates();
+  // The figures from the last snapshot, then the final text as the command
+  // line prints it.
+  UpdateProgress(outcome.errorText);
+  SetResultText(m_run.FinalText());
   m_cancelButton->setText(QStringLiteral("OK"));
-  if (snapshot.m_errorFound || g_testJob.m_errorText) SetBarError(true);
+  if (outcome.snapshot.m_errorFound || outcome.errorText) SetBarError(true);
 }
 
 void CProgressDialog::reject() { OnCancel(); }
 
 void CProgressDialog::OnCancel() {
-  if (m_jobDone) QDialog::done(QDialog::Rejected);
-  g_testJob.m_progress.m_abort = true;
+  if (m_jobDone) {
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
+  m_run.RequestStop();
+  // The worker ends the unit in hand first, which can take seconds.
+  m_cancelButton->setText(FromUtf8(LangText("Wird abgebrochen …", "Прерывается …")));
+  m_cancelButton->setEnabled(false);
 }
 
 void CProgressDialog::OnCopyToClipboard() {

@@ -13,9 +13,12 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/front/start_checks.h"
+#include "run_control/run_controller.h"
 #include "ui/dialog_layout.h"
 
 class QGroupBox;
@@ -34,7 +37,10 @@ class CProgressDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CProgressDialog(QWidget* parent);
+  // Runs the test that `decision` accepted once the dialog is shown; the
+  // job's mode is set by the caller.
+  CProgressDialog(QWidget* parent, StartDecision decision);
+  // Asks a running test to stop and waits for its worker.
   ~CProgressDialog() override;
 
   // Refreshes figures, result box and bar from one snapshot; `failureText`
@@ -48,6 +54,8 @@ class CProgressDialog : public QDialog {
   QString ResultText() const;
   bool ErrorShown() const { return m_errorShown; }
   bool JobDone() const { return m_jobDone; }
+  // Cancel was pressed while the test ran: the stop is requested.
+  bool StopRequested() const { return m_run.StopRequested(); }
   // The bar shows its error state (a red bar).
   bool BarInErrorState() const { return m_barError; }
 
@@ -97,6 +105,9 @@ class CProgressDialog : public QDialog {
   std::string m_resultText;
   // The job fell back from direct I/O during this run.
   bool m_directIoNote = false;
+  StartDecision m_decision;
+  // Last member: destroyed first, while the dialog still receives events.
+  RunController m_run;
 };
 
 }  // namespace zandrel

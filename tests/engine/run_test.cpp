@@ -119,7 +119,7 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
     stick.job.SetTestAmount(c.requestedMB);
     stick.volume.SetWriteLimit(0);
     stick.volume.SetHook([&](Op op, uint64_t, const std::string&) {
-      if (op == Op::kWrite) stick.job.m_progress.m_writtenMB = c.writtenMB;
+      if (op == Op::kWrite) TestJobProbe::Progress(stick.job).m_writtenMB = c.writtenMB;
     });
     stick.job.m_verify = false;
     EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), c.accepted ? 0 : 1);
@@ -138,7 +138,7 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
 TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   SimStick stick(GBYTE);
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kWrite && index == 2) stick.job.m_progress.m_abort = true;
+    if (op == Op::kWrite && index == 2) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(8, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -156,7 +156,7 @@ TEST(Run, StopDuringVerifyEndsThePassQuietly) {
   // Units are read ahead on other threads, so the stop reaches the worker
   // while it takes unit 0, 1 or 2; unit 1's read cannot finish before it.
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kRead && index == 1) stick.job.m_progress.m_abort = true;
+    if (op == Op::kRead && index == 1) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(6, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -174,7 +174,7 @@ TEST(Run, EndlessPassesRestartTheirFiguresUntilStopped) {
   // The fifth open is file 1 of pass 3: the stop comes before its first unit.
   int opens = 0;
   stick.volume.SetHook([&](Op op, uint64_t, const std::string&) {
-    if (op == Op::kOpen && ++opens == 5) stick.job.m_progress.m_abort = true;
+    if (op == Op::kOpen && ++opens == 5) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(2, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -196,19 +196,6 @@ TEST(Run, EndlessModeEndsWithThePassThatFoundAnError) {
   ASSERT_TRUE(p.m_errorFound);
   EXPECT_EQ(p.m_firstErrorOffset, 3000u * 512 + 16);
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 2u);  // one pass
-}
-
-TEST(Run, WorkerThreadPostsOnceAndLeavesTheJob) {
-  SimStick stick(GBYTE);
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
-  stick.job.SetTestAmount(4);
-  stick.job.PrepareRun();
-  BeginWorkerThread(stick.job, stick.done);
-  ASSERT_TRUE(stick.done.WaitFor(1));
-  EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 4u * 2048);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_EQ(stick.done.Count(), 1);
 }
 
 }  // namespace

@@ -124,10 +124,12 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
         case Way::kEscape: QTest::keyClick(&progress, Qt::Key_Escape); break;
         case Way::kCloseBox: progress.close(); break;
       }
-      // Only a request: the dialog is still open and unchanged.
-      EXPECT_TRUE(g_testJob.m_progress.m_abort);
+      // Only a request: the dialog is still open and shows that the stop
+      // is under way.
+      EXPECT_TRUE(progress.StopRequested());
       EXPECT_TRUE(progress.isVisible());
-      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Abbrechen"));
+      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Wird abgebrochen …"));
+      EXPECT_FALSE(Find<QAbstractButton>(&progress, 2)->isEnabled());
       closedByItself = QTest::qWaitFor([&] { return !progress.isVisible(); }, 10000);
     });
     EXPECT_TRUE(closedByItself);
@@ -196,12 +198,12 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
 // before the message is delivered, or one that never started a run, is
 // never reached by it.
 TEST_F(ProgressDialog, EndMessageForAGoneDialogIsHarmless) {
-  auto gone = std::make_unique<CProgressDialog>(m_dialog.get());
+  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
   JobDoneRelay::Instance().Attach(gone.get());
   JobDoneRelay::Instance().PostJobDone();
   gone.reset();
   JobDoneRelay::Instance().PostJobDone();
-  auto next = std::make_unique<CProgressDialog>(m_dialog.get());
+  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
   QCoreApplication::processEvents();
   EXPECT_FALSE(next->JobDone());
 }
