@@ -1,6 +1,7 @@
 #include "cli/cli_texts.h"
 
 #include "engine/lang.h"
+#include "engine/text_format.h"
 
 namespace zandrel::cli {
 
@@ -15,6 +16,24 @@ const char* WithoutDirectIoNote() {
       "Zugriff.",
       "Примечание: файловая система цели не допускает прямого доступа. Поэтому Zandrel "
       "пишет и читает через системный кэш и сбрасывает его после каждого обращения.");
+}
+
+const char* BadAmountText() {
+  return LangText("--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '%s'.",
+                  "--mb ожидает объём данных в МБайт из цифр от 0 до 9, а не '%s'.");
+}
+
+std::string OutputLostText(const std::string& reason) {
+  return FormatText(LangText("Die Ausgabe auf stdout konnte nicht geschrieben werden (%s); "
+                             "das Ergebnis ist verloren.",
+                             "Не удалось записать вывод в stdout (%s); результат потерян."),
+                    reason);
+}
+
+std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB) {
+  return FormatText(LangText("Abgebrochen. Bis dahin %llu fehlerhafte Sektoren in %llu MByte gefunden.",
+                             "Прервано. До этого момента найдено ошибочных секторов: %llu в %llu МБайт."),
+                    wrongSectors, verifiedMB);
 }
 
 }  // namespace zandrel::cli

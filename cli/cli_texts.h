@@ -2,6 +2,9 @@
 // g_language like every other text of the system.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace zandrel::cli {
 
 // Names of the two phases on the progress lines (the progress dialog's
@@ -12,5 +15,14 @@ const char* VerifyPhaseLabel();  // "Prüfen"
 // Told once per run when the target's file system refused direct I/O and
 // the transfers go through the page cache, dropped after every use.
 const char* WithoutDirectIoNote();
+
+// stdout could not be written; `reason` is the system's text.
+std::string OutputLostText(const std::string& reason);
+
+// A stopped verify pass that had found wrong sectors: how many so far.
+std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB);
+
+// The --mb value is not a plain decimal number; "%s" is the value as given.
+const char* BadAmountText();
 
 }  // namespace zandrel::cli

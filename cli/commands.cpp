@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_texts.h"
 #include "cli/exit_status.h"
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
@@ -35,7 +36,9 @@ void PrintLine(std::FILE* out, const std::string& text) {
 }
 
 void PrintJson(const nlohmann::ordered_json& document) {
-  PrintLine(stdout, document.dump(2));
+  // The documents carry only valid UTF-8 (JsonText); should a byte slip
+  // through anyway, it becomes U+FFFD rather than an abort after the run.
+  PrintLine(stdout, document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
@@ -76,7 +79,11 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
   const TestRunResult run = RunTest(job, decision, progress);
   const RunOutcome& outcome = run.outcome;
   if (outcome.stopped) {
-    if (options.json) PrintJson(RunDocument(context, outcome, std::nullopt));
+    if (options.json) {
+      PrintJson(RunDocument(context, outcome, std::nullopt));
+    } else if (const auto note = StoppedNote(outcome)) {
+      PrintLine(stdout, *note);
+    }
     return kExitStopped;
   }
   const std::string report = ToUnixLineBreaks(run.finalText);

@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM ask a running test to stop, as the progress dialog's
-// Cancel does. The handler only raises a flag (async-signal-safe); the main
+// SIGINT, SIGTERM and SIGHUP (a dropped terminal session) ask a running test
+// to stop, as the progress dialog's Cancel does. The handler only raises a flag (async-signal-safe); the main
 // loop polls it and sets the job's m_abort.
 #pragma once
 
@@ -9,17 +9,17 @@ namespace zandrel::cli {
 
 class StopRequest {
  public:
-  // Installs the handler for SIGINT and SIGTERM, restarting interrupted
+  // Installs the handler for the three signals, restarting interrupted
   // calls. Restores the previous handlers on destruction. One at a time.
   StopRequest();
   ~StopRequest();
   StopRequest(const StopRequest&) = delete;
   StopRequest& operator=(const StopRequest&) = delete;
 
-  // True once either signal arrived.
+  // True once one of them arrived.
   bool Requested() const;
 
-  // Blocks both signals in the calling thread for the guard's life, so that
+  // Blocks the three signals in the calling thread for the guard's life, so that
   // a thread started meanwhile inherits the mask and the signals reach only
   // the main thread.
   class BlockedInScope {
@@ -36,6 +36,7 @@ class StopRequest {
  private:
   struct sigaction m_previousInt {};
   struct sigaction m_previousTerm {};
+  struct sigaction m_previousHup {};
 };
 
 }  // namespace zandrel::cli

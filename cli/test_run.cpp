@@ -60,6 +60,16 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
   return result;
 }
 
+uint64_t LostSectors(const TestProgress& snapshot) {
+  return snapshot.m_sectorsOverwritten + snapshot.m_sectorsSlightlyChanged + snapshot.m_sectorsCorrupted;
+}
+
+std::optional<std::string> StoppedNote(const RunOutcome& outcome) {
+  const uint64_t lost = LostSectors(outcome.snapshot);
+  if (!outcome.stopped || lost == 0) return std::nullopt;
+  return StoppedWithWrongSectorsText(lost, outcome.snapshot.m_verifiedMB);
+}
+
 bool FoundWrongSectors(const TestProgress& snapshot) {
   return snapshot.m_errorFound || snapshot.m_sectorsOverwritten != 0 ||
          snapshot.m_sectorsSlightlyChanged != 0 || snapshot.m_sectorsCorrupted != 0;

@@ -29,6 +29,13 @@ struct TestRunResult {
 TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
                       RunController::ThreadStarter starter = &RunController::StartThread);
 
+// Sectors found wrong so far: overwritten, slightly changed or corrupted.
+uint64_t LostSectors(const TestProgress& snapshot);
+
+// What a stopped run prints in place of the report: how many wrong sectors
+// the verify had found so far; nothing when it had found none.
+std::optional<std::string> StoppedNote(const RunOutcome& outcome);
+
 // Wrong sectors found: the first error was recorded or a lost count is set.
 bool FoundWrongSectors(const TestProgress& snapshot);
 
