@@ -1,6 +1,9 @@
 #include "cli/test_run.h"
 
 #include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
@@ -15,22 +18,36 @@ namespace {
 constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr std::chrono::milliseconds kRefreshPeriod{1000};
 
-// The controller's end event needs a receiver; the main thread waits on the
-// controller itself.
-class NoReceiver final : public JobDoneTarget {
+// Collects the ends of the verify passes for the main thread, which prints
+// them in order; the end of the run it learns from the controller.
+class PassCollector final : public JobDoneTarget {
  public:
   void PostJobDone() override {}
+  void PostPassDone(const TestProgress& pass) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_passes.push_back(pass);
+  }
+  std::vector<TestProgress> Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_passes, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<TestProgress> m_passes;  // guarded by m_mutex
 };
+
+
 
 }  // namespace
 
 TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
                       RunController::ThreadStarter starter) {
   StopRequest stop;
-  NoReceiver noReceiver;
+  PassCollector passes;
   TestRunResult result;
   {
-    RunController run(job, noReceiver, std::move(starter));
+    RunController run(job, passes, std::move(starter));
     {
       StopRequest::BlockedInScope onlyMainThreadGetsSignals;
       run.Start(decision);
@@ -45,13 +62,20 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
         progress.Note(WithoutDirectIoNote());
         directIoNoted = true;
       }
+      // The snapshot before the passes: every pass it has left behind is
+      // among them, so lines come out in order.
       const auto now = std::chrono::steady_clock::now();
-      if (now >= nextRefresh) {
+      const bool refresh = now >= nextRefresh;
+      const TestProgress snapshot = run.Snapshot();
+      const ProgressView view = run.LiveView(snapshot);
+      for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
+      if (refresh) {
         nextRefresh = now + kRefreshPeriod;
-        progress.Update(run.Snapshot(), run.LiveView());
+        progress.Update(snapshot, view);
       }
     }
 
+    for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
     result.outcome = run.Outcome();
     if (result.outcome.withoutDirectIo && !directIoNoted) progress.Note(WithoutDirectIoNote());
     progress.Finish(result.outcome.snapshot, run.FinalView());

@@ -44,6 +44,7 @@ void CTestJob::PrepareRun(const TargetFacts& seen) {
     m_progress.m_verifyStarted = false;
     m_progress.m_verifiedMB = 0;
     m_progress.m_writtenMB = 0;
+    m_progress.m_verifyPass = 0;
   }
   m_withoutDirectIo = false;
 

@@ -69,6 +69,9 @@ struct TestProgress {
   uint64_t m_firstErrorOffset = 0;
   uint64_t m_firstErrorExpected = 0;
   uint64_t m_firstErrorFound = 0;
+  // Number of the current (or last) verify pass of this run, from 1; 0
+  // before the first. Endless mode counts on.
+  uint64_t m_verifyPass = 0;
 };
 
 // What the start checks saw of the target folder, handed to PrepareRun with

@@ -33,7 +33,12 @@ void CTestJob::RunJob(JobDoneTarget* window) {
   if (m_write) WriteTestFiles();
   if (m_verify && !m_progress.m_abort) {
     do {
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_progress.m_verifyPass;
+      }
       VerifyPass();
+      window->PostPassDone(Snapshot());
     } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless);
   }
   // The last touch of the job: the front end may reuse it from here on.

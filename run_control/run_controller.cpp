@@ -67,8 +67,8 @@ void RunController::Join() {
   if (m_worker.joinable()) m_worker.join();
 }
 
-ProgressView RunController::LiveView() const {
-  return BuildProgressView(m_job.Snapshot(), std::nullopt, m_job.RequestedMB(), m_job.NoticeText(),
+ProgressView RunController::LiveView(const TestProgress& snapshot) const {
+  return BuildProgressView(snapshot, std::nullopt, m_job.RequestedMB(), m_job.NoticeText(),
                            QueryTicks());
 }
 

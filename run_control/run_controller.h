@@ -66,8 +66,8 @@ class RunController final {
   bool WaitForEnd(std::chrono::milliseconds timeout);
 
   TestProgress Snapshot() const { return m_job.Snapshot(); }
-  // The figures of one live update (no failure text yet).
-  ProgressView LiveView() const;
+  // The figures of one live update from `snapshot` (no failure text yet).
+  ProgressView LiveView(const TestProgress& snapshot) const;
   // The job fell back from direct I/O in this run.
   bool WithoutDirectIo() const { return m_job.m_withoutDirectIo; }
   std::optional<std::string> NoticeText() const { return m_job.NoticeText(); }
@@ -86,6 +86,7 @@ class RunController final {
    public:
     explicit EndRelay(RunController& owner) : m_owner(owner) {}
     void PostJobDone() override { m_owner.OnJobDone(); }
+    void PostPassDone(const TestProgress& pass) override { m_owner.m_frontEnd.PostPassDone(pass); }
 
    private:
     RunController& m_owner;
