@@ -42,7 +42,8 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 no wrong sector and no failure, 1 wrong sectors found, 2 the run failed,\n"
-      "3 refused before the start, 130 stopped by SIGINT or SIGTERM.");
+      "3 refused before the start, 4 stdout could not be written,\n"
+      "130 stopped by SIGINT, SIGTERM or SIGHUP.");
 
   CLI::App* write = app.add_subcommand(
       "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");

@@ -87,6 +87,7 @@ const char* OutcomeWord(TargetOutcome outcome) {
     case TargetOutcome::kNoTestData: return "no_test_data";
     case TargetOutcome::kTestDataPresent: return "test_data_present";
     case TargetOutcome::kDeleteFiles: return "delete_files";
+    case TargetOutcome::kHeldByAnotherRun: return "held_by_another_run";
   }
   return "access_error";
 }

@@ -129,6 +129,9 @@ class CTestJob {
   void FormatTestFileName(uint64_t n);
   bool TestFilesExist();
   uint64_t GetTestDataMB();  // or MBYTES_BADFILES
+  // True when the first test file that cannot be opened (in the order of
+  // the numbers) is held by another run.
+  bool TestFileHeld();
   uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
   uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
   void SetTestAmount(uint64_t amountMB);

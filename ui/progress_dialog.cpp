@@ -11,6 +11,7 @@
 
 #include "engine/global_job.h"
 #include "engine/lang.h"
+#include "engine/text_format.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
 
@@ -71,7 +72,7 @@ CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
   m_verifyAmount = m_layout.Add(MakeFigure(this, "1015", "12345 MByte"), {137, 18, 104, 8});
   m_verifyTime = m_layout.Add(MakeFigure(this, "1016", "Zeit: 1:02:34"), {137, 28, 103, 8});
   m_verifyRate = m_layout.Add(MakeFigure(this, "1017", "Datenrate: 33 MByte/s"), {137, 38, 104, 8});
-  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 103, 14});
+  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 140, 14});
   m_copyButton->setObjectName(QStringLiteral("1028"));
   // Group boxes only frame the figures; they must not cover them.
   m_writeGroup->lower();
@@ -144,6 +145,11 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
     m_writeRate->setText(FromUtf8(view.write->rate));
   }
   if (view.verify) {
+    // Endless mode: which pass the figures belong to.
+    if (g_testJob.m_endless && snapshot.m_verifyPass > 0) {
+      m_verifyGroup->setTitle(
+          FromUtf8(FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), snapshot.m_verifyPass)));
+    }
     m_verifyAmount->setText(FromUtf8(view.verify->amount));
     m_verifyTime->setText(FromUtf8(view.verify->time));
     m_verifyRate->setText(FromUtf8(view.verify->rate));

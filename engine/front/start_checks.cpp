@@ -60,6 +60,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   if (freeMB == MBYTES_UNKNOWN || !seen.volumeId) return Refuse(AccessErrorText(), true);
 
   const uint64_t testDataMB = job.GetTestDataMB();
+  if (job.TestFileHeld()) return Refuse(HeldByAnotherRunText(), true);
   // A write would fail on the first name taken, so any *.zdl name refuses it,
   // also one beyond a gap in the numbering.
   if (request.write && (testDataMB != 0 || job.TestFilesExist())) {

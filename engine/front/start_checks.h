@@ -43,7 +43,8 @@ struct StartDecision {
 // Checks the job's target folder for `request`, in this order:
 //  1. the volume cannot be queried (its free space or its identity):
 //     refused with the access-error text;
-//  2. write while test data or any *.zdl name exists (damaged or foreign
+//  2. a test file is held by another run: refused with its text;
+//  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
 //  3. test files of wrong length: refused with the wrong-lengths text;
 //  4. verify without any test data: refused with the folder's status line

@@ -1,6 +1,10 @@
 // Everything that keeps a test from starting ends with exit status 3 and its
 // text on stderr, and leaves the folder as it was; `status` shows the main
 // dialog's status line for a folder.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,6 +34,15 @@ void PlainFileAsTarget(const fs::path& target) {
 }
 void MissingTarget(const fs::path& target) { fs::remove(target); }
 
+// Test file 1 open and locked, as a running test holds it, until the end of
+// the test program.
+void HeldByARunningTest(const fs::path& target) {
+  WriteZeros(target / "1.zdl", MBYTE);
+  const int fd = ::open((target / "1.zdl").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(fd, -1);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+}
+
 TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
   struct Case {
     const char* name;
@@ -50,6 +63,8 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"verify a short file followed by another", ShortFileBeforeAnother, {"verify", "DIR"},
        "Prüfen nicht möglich, weil Testdatei\\(en\\) falsche Länge\\(n\\) hat/haben\\.\n"},
       {"verify without test data", Nothing, {"verify", "DIR"}, "Keine Testdaten vorhanden\\.\n"},
+      {"verify files a running test holds", HeldByARunningTest, {"verify", "DIR"},
+       "Die Testdateien werden gerade von einem anderen laufenden Test benutzt\\.\n"},
       {"verify a test file beyond a gap", OnlyFileTwo, {"verify", "DIR"},
        "Dateien \\*\\.zdl bitte löschen\\.\n"},
       {"amount zero", Nothing, {"write", "DIR", "--mb", "0"}, "Datenmenge darf nicht 0 sein!\n"},
@@ -127,6 +142,11 @@ TEST(CliStatus, ShowsTheFreeSpaceAndTheStatusLine) {
        kExitOk},
       {"second language, damaged", WrongLength, {"--lang", "ru"},
        "Весь доступный объём \\([0-9]+ MByte\\)\nПожалуйста, удалите файлы \\*\\.zdl\\.\n", kExitOk},
+      {"files held by a running test", HeldByARunningTest, {},
+       freeLine + "Die Testdateien werden gerade von einem anderen laufenden Test benutzt\\.\n", kExitOk},
+      {"second language, held", HeldByARunningTest, {"--lang", "ru"},
+       "Весь доступный объём \\([0-9]+ MByte\\)\nТестовые файлы сейчас используются другим запущенным тестом\\.\n",
+       kExitOk},
       {"second language, missing", MissingTarget, {"--lang", "ru"},
        "Весь доступный объём\nОшибка доступа\n", kExitRefused},
   };

@@ -83,7 +83,7 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          s.volume.HoldOpen(s.FileName(1), true);
        },
        "Fehler beim Öffnen der Datei '/stick/1.zdl'.\r\n"
-       "(Resource temporarily unavailable Code 11)\r\n"},
+       "(Device or resource busy Code 16)\r\n"},
       {"open denied, second language", 1, 4 * G, 2, false,
        [](SimStick& s) {
          s.volume.PutFile(s.FileName(1), PatternData(0, 2));

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QGroupBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,6 +121,17 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
       // Wait until the endless verification is under way.
       ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+      if (way == Way::kButton) {
+        // The verify group names the pass its figures belong to.
+        const QRegularExpression passTitle(U("^Prüfen \\(Durchgang (\\d+)\\)$"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              const auto match = passTitle.match(Find<QGroupBox>(&progress, 1027)->title());
+              return match.hasMatch() && match.captured(1).toInt() >= 2;
+            },
+            20000))
+            << Find<QGroupBox>(&progress, 1027)->title().toStdString();
+      }
       switch (way) {
         case Way::kButton: Find<QAbstractButton>(&progress, 2)->click(); break;
         case Way::kEscape: QTest::keyClick(&progress, Qt::Key_Escape); break;
@@ -139,6 +152,25 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
     Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(false);
     Find<QLineEdit>(m_dialog.get(), 1004)->clear();
   }
+}
+
+// Every caption fits its button, in both languages.
+TEST_F(ProgressDialog, ButtonCaptionsFitInBothLanguages) {
+  for (const int number : {1022, 1023}) {
+    Find<QAbstractButton>(m_dialog.get(), number)->click();
+    TempFolder folder;
+    ChooseTarget(folder.Path());
+    TypeAmount(*m_dialog, U("1"));
+    ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+      ASSERT_TRUE(WaitForJobDone(progress));
+      for (const int button : {2, 1028}) {
+        auto* control = Find<QAbstractButton>(&progress, button);
+        EXPECT_LE(control->sizeHint().width(), control->width()) << control->text().toStdString();
+      }
+      progress.reject();
+    });
+  }
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
 }
 
 // Damages written test data, then verifies it: the defect report on light
