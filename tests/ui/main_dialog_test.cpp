@@ -130,6 +130,17 @@ TEST_F(MainDialog, FilesHeldByARunningTestHaveTheirOwnStatus) {
   g_language = 0;
 }
 
+// Qt's own texts, the folder chooser's among them, follow the language
+// switch.
+TEST_F(MainDialog, QtTextsFollowTheLanguageSwitch) {
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+  EXPECT_EQ(cancel(), QString::fromUtf8("Отмена"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Перейти к:"));
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  EXPECT_EQ(cancel(), U("Abbrechen"));
+}
+
 // A path longer than its label is shortened with an ellipsis; the tooltip
 // keeps it whole.
 TEST_F(MainDialog, LongTargetPathIsElidedWithTheWholePathAsTooltip) {
