@@ -29,4 +29,4 @@ cmake --build build-tsan -j"$jobs" \
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 build-tsan/tests/engine/zandrel_engine_tests
 build-tsan/tests/cli/zandrel_cli_tests
-build-tsan/tests/ui/zandrel_ui_tests
+TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests
