@@ -2,6 +2,7 @@
 
 #include "engine/front/cache_note.h"
 #include "engine/lang.h"
+#include "engine/text_format.h"
 
 namespace zandrel::cli {
 
@@ -43,6 +44,24 @@ const char* SpeedCsvWriteText() {
 
 std::string CacheNotRuledOutCliNote() {
   return CacheNotRuledOutNote(LangText("„zandrel-cli verify“", "«zandrel-cli verify»"));
+}
+
+const char* BadAmountText() {
+  return LangText("--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '%s'.",
+                  "--mb ожидает объём данных в МБайт из цифр от 0 до 9, а не '%s'.");
+}
+
+std::string OutputLostText(const std::string& reason) {
+  return FormatText(LangText("Die Ausgabe auf stdout konnte nicht geschrieben werden (%s); "
+                             "das Ergebnis ist verloren.",
+                             "Не удалось записать вывод в stdout (%s); результат потерян."),
+                    reason);
+}
+
+std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB) {
+  return FormatText(LangText("Abgebrochen. Bis dahin %llu fehlerhafte Sektoren in %llu MByte gefunden.",
+                             "Прервано. До этого момента найдено ошибочных секторов: %llu в %llu МБайт."),
+                    wrongSectors, verifiedMB);
 }
 
 }  // namespace zandrel::cli

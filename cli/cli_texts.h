@@ -2,6 +2,7 @@
 // g_language like every other text of the system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zandrel::cli {
@@ -27,5 +28,14 @@ const char* SpeedCsvWriteText();   // %s the file, %s the system's text
 // Told once per run, in place of the note above, when the verify may have
 // read the system's cache instead of the medium.
 std::string CacheNotRuledOutCliNote();
+
+// stdout could not be written; `reason` is the system's text.
+std::string OutputLostText(const std::string& reason);
+
+// A stopped verify pass that had found wrong sectors: how many so far.
+std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB);
+
+// The --mb value is not a plain decimal number; "%s" is the value as given.
+const char* BadAmountText();
 
 }  // namespace zandrel::cli

@@ -3,10 +3,34 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include <cstdio>
+
+#include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "engine/lang.h"
+#include "engine/text_format.h"
 
 namespace zandrel::cli {
+
+namespace {
+
+// Only plain decimal digits make an amount: no sign, no blank, no base
+// prefix, nothing empty (an unset shell variable must not mean "all free
+// space"), nothing beyond 64 bits.
+std::optional<uint64_t> PlainDecimal(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
 
 std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus) {
   CliOptions options;
@@ -20,12 +44,15 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 no wrong sector and no failure, 1 wrong sectors found, 2 the run failed,\n"
-      "3 refused before the start, 130 stopped by SIGINT or SIGTERM.");
+      "3 refused before the start, 4 stdout could not be written,\n"
+      "130 stopped by SIGINT, SIGTERM or SIGHUP.");
 
   CLI::App* write = app.add_subcommand(
       "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");
   write->add_option("DIR", options.target, "Folder on the medium")->required();
-  write->add_option("--mb", options.mb, "Amount of test data in MByte (default: all free space)");
+  std::optional<std::string> mbText;
+  write->add_option("--mb", mbText,
+                    "Amount of test data in MByte, decimal digits only (default: all free space)");
   write->add_flag("--endless", options.endless, "Repeat the verification until an error or a stop");
   write->add_flag("--stop-at-first-sign", options.stopAtFirstSign,
                   "End the writing at the first damaged sample read back while writing, then "
@@ -61,6 +88,15 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
     return std::nullopt;
   }
   options.command = app.get_subcommands().front()->get_name();
+  if (mbText) {
+    options.mb = PlainDecimal(*mbText);
+    if (!options.mb) {
+      g_language = options.language == "ru" ? 1 : 0;
+      std::fprintf(stderr, "%s\n", FormatText(BadAmountText(), *mbText).c_str());
+      *exitStatus = kExitRefused;
+      return std::nullopt;
+    }
+  }
   return options;
 }
 

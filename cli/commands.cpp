@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/folder_access.h"
@@ -25,7 +26,9 @@ void PrintLine(std::FILE* out, const std::string& text) {
 }
 
 void PrintJson(const nlohmann::ordered_json& document) {
-  PrintLine(stdout, document.dump(2));
+  // The documents carry only valid UTF-8 (JsonText); should a byte slip
+  // through anyway, it becomes U+FFFD rather than an abort after the run.
+  PrintLine(stdout, document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
@@ -70,13 +73,13 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
   ProgressPrinter progress(stderr, IsTerminal(stderr));
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
-  job.SetTestAmount(decision.amountMB);
   job.m_write = write;
   job.m_verify = true;
   job.m_endless = options.endless;
   job.m_stopAtFirstSign = options.stopAtFirstSign;
 
-  const RunOutcome outcome = RunTest(job, progress);
+  const TestRunResult run = RunTest(job, decision, progress);
+  const RunOutcome& outcome = run.outcome;
   bool csvWritten = true;
   if (speedCsv) {
     std::string message;
@@ -84,10 +87,14 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
     if (!csvWritten) PrintLine(stderr, message);
   }
   if (outcome.stopped) {
-    if (options.json) PrintJson(RunDocument(context, outcome, std::nullopt));
+    if (options.json) {
+      PrintJson(RunDocument(context, outcome, std::nullopt));
+    } else if (const auto note = StoppedNote(outcome)) {
+      PrintLine(stdout, *note);
+    }
     return kExitStopped;
   }
-  const std::string report = ToUnixLineBreaks(FinalText(outcome));
+  const std::string report = ToUnixLineBreaks(run.finalText);
   if (options.json) {
     WriteText(stderr, report);
     PrintJson(RunDocument(context, outcome, report));

@@ -7,6 +7,7 @@ constexpr int kExitOk = 0;           // no wrong sector, no failure
 constexpr int kExitDefective = 1;    // wrong sectors found (with or without a failure)
 constexpr int kExitFailed = 2;       // the run failed, no wrong sector
 constexpr int kExitRefused = 3;      // bad arguments, a start check, an unreadable target
-constexpr int kExitStopped = 130;    // stopped by SIGINT or SIGTERM
+constexpr int kExitOutputLost = 4;   // stdout could not be written: the report is lost
+constexpr int kExitStopped = 130;    // stopped by SIGINT, SIGTERM or SIGHUP
 
 }  // namespace zandrel::cli

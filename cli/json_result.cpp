@@ -1,5 +1,7 @@
 #include "cli/json_result.h"
 
+#include <cstdio>
+
 #include "cli/line_breaks.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
@@ -58,8 +60,45 @@ Json PhaseDocument(bool started, uint64_t mbytes, uint64_t startTicks, uint64_t 
   return phase;
 }
 
+// Length of the well-formed UTF-8 sequence at `text[at]`, or 0.
+size_t Utf8SequenceAt(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8SequenceAt(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 Json TextOrNull(const std::optional<std::string>& text) {
-  return text ? Json(ToUnixLineBreaks(*text)) : Json(nullptr);
+  return text ? Json(JsonText(ToUnixLineBreaks(*text))) : Json(nullptr);
 }
 
 std::string Hex64(uint64_t value) { return FormatText("0x%016llx", value); }
@@ -68,7 +107,7 @@ Json Header(const CommandContext& context) {
   Json document;
   document["version"] = ZANDREL_CLI_VERSION;
   document["command"] = context.command;
-  document["target"] = context.target;
+  document["target"] = JsonText(context.target);
   document["language"] = context.language;
   return document;
 }
@@ -80,11 +119,33 @@ const char* OutcomeWord(TargetOutcome outcome) {
     case TargetOutcome::kNoTestData: return "no_test_data";
     case TargetOutcome::kTestDataPresent: return "test_data_present";
     case TargetOutcome::kDeleteFiles: return "delete_files";
+    case TargetOutcome::kHeldByAnotherRun: return "held_by_another_run";
   }
   return "access_error";
 }
 
 }  // namespace
+
+std::string JsonText(std::string_view text) {
+  if (IsUtf8(text)) return std::string(text);
+  std::string escaped;
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8SequenceAt(text, at);
+    if (length == 0) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(text[at])));
+      escaped += hex;
+      ++at;
+    } else if (text[at] == '\\') {
+      escaped += "\\\\";
+      ++at;
+    } else {
+      escaped.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return escaped;
+}
 
 Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
                  const std::optional<std::string>& report) {
@@ -137,8 +198,8 @@ Json StatusDocument(const CommandContext& context, const TargetStatus& status) {
   } else {
     document["test_data_mb"] = nullptr;
   }
-  document["free_space"] = status.freeSpaceCaption;
-  document["status"] = status.statusLine;
+  document["free_space"] = JsonText(status.freeSpaceCaption);
+  document["status"] = JsonText(status.statusLine);
   return document;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,12 @@ struct CommandContext {
 // stopped run, which has none).
 nlohmann::ordered_json RunDocument(const CommandContext& context, const RunOutcome& outcome,
                                    const std::optional<std::string>& report);
+
+// A text for a JSON string. Valid UTF-8 stays as it is. A text with bytes
+// that are not UTF-8 (a folder name from another system's encoding) gets
+// each such byte as the four characters \xNN and each backslash doubled, so
+// the original bytes can be read back.
+std::string JsonText(std::string_view text);
 
 nlohmann::ordered_json StatusDocument(const CommandContext& context, const TargetStatus& status);
 

@@ -1,15 +1,25 @@
 // zandrel-cli: the write-and-verify test from a terminal or a script.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "engine/lang.h"
 
 int main(int argc, char** argv) {
   zandrel::cli::PrepareConsole();
+#ifdef SIGPIPE
+  // A closed stdout must not kill a running test: writes to it fail with
+  // EPIPE instead, and the end says that the report was lost.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   // UTF-8 on every system (Windows hands the program its command line in
   // UTF-16).
   std::vector<std::string> arguments = zandrel::cli::Utf8Arguments(argc, argv);
@@ -22,6 +32,12 @@ int main(int argc, char** argv) {
   if (!options) return exitStatus;
   zandrel::g_language = options->language == "ru" ? 1 : 0;
   exitStatus = zandrel::cli::RunCommand(*options);
-  std::fflush(stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    std::fprintf(stderr, "%s\n",
+                 zandrel::cli::OutputLostText(error != 0 ? std::strerror(error) : "?").c_str());
+    return zandrel::cli::kExitOutputLost;
+  }
   return exitStatus;
 }

@@ -4,6 +4,7 @@
 #include "cli/console.h"
 #include "cli/line_breaks.h"
 #include "engine/text_format.h"
+#include "report/result_text.h"
 
 namespace zandrel::cli {
 
@@ -29,15 +30,31 @@ std::string ComposeLine(const char* label, const PhaseFigures& figures, int posi
 ProgressPrinter::ProgressPrinter(std::FILE* out, bool terminal) : m_out(out), m_terminal(terminal) {}
 
 void ProgressPrinter::Update(const TestProgress& snapshot, const ProgressView& view) {
-  UpdatePhase(m_write, WritePhaseLabel(), snapshot.m_writeStarted, snapshot.m_writeRunning,
-              snapshot.m_writeStartTicks, view.write, view.position);
-  UpdatePhase(m_verify, VerifyPhaseLabel(), snapshot.m_verifyStarted, snapshot.m_verifyRunning,
-              snapshot.m_verifyStartTicks, view.verify, view.position);
+  UpdateWrite(snapshot, view);
+  UpdateVerify(snapshot, view);
+  std::fflush(m_out);
+}
+
+void ProgressPrinter::PassDone(const TestProgress& pass, const ProgressView& view) {
+  if (pass.m_verifyPass <= m_passesClosed || !view.verify) return;
+  UpdateWrite(pass, view);  // a write that ended just before is closed first
+  if (m_verify.seen && m_verify.pass != pass.m_verifyPass) ClosePhase(m_verify);
+  m_verify = PhaseLine{};
+  m_verify.seen = true;
+  m_verify.pass = pass.m_verifyPass;
+  m_verify.text = ComposeLine(VerifyPhaseLabel(), *view.verify, view.position);
+  if (m_terminal) ShowInPlace(m_verify.text);
+  ClosePhase(m_verify);
+  m_passesClosed = pass.m_verifyPass;
   std::fflush(m_out);
 }
 
 void ProgressPrinter::Finish(const TestProgress& snapshot, const ProgressView& view) {
-  Update(snapshot, view);
+  UpdateWrite(snapshot, view);
+  // A pass that ended through a failure posted no end of its own.
+  if (snapshot.m_verifyStarted && snapshot.m_verifyPass > m_passesClosed) {
+    PassDone(snapshot, view);
+  }
   ClosePhase(m_write);
   ClosePhase(m_verify);
   std::fflush(m_out);
@@ -59,21 +76,27 @@ void ProgressPrinter::Note(const std::string& text) {
   std::fflush(m_out);
 }
 
-void ProgressPrinter::UpdatePhase(PhaseLine& line, const char* label, bool started, bool running,
-                                  uint64_t startTicks, const std::optional<PhaseFigures>& figures,
-                                  int position) {
-  if (!started || !figures) return;
-  if (line.seen && line.startTicks != startTicks) {
-    // A new verify pass began (endless mode): the previous one has ended.
-    ClosePhase(line);
-    line = PhaseLine{};
-  }
-  if (line.finished) return;
-  line.seen = true;
-  line.startTicks = startTicks;
-  line.text = ComposeLine(label, *figures, position);
-  if (m_terminal) ShowInPlace(line.text);
-  if (!running) ClosePhase(line);
+void ProgressPrinter::UpdateWrite(const TestProgress& snapshot, const ProgressView& view) {
+  if (!snapshot.m_writeStarted || !view.write || m_write.finished) return;
+  const bool running = snapshot.m_writeRunning;
+  // Once the write has ended the bar may have moved on into the verify.
+  const int position =
+      running ? view.position : detail::ProgressPosition(snapshot.m_writtenMB, 0, snapshot.m_totalMB);
+  m_write.seen = true;
+  m_write.text = ComposeLine(WritePhaseLabel(), *view.write, position);
+  if (m_terminal) ShowInPlace(m_write.text);
+  if (!running) ClosePhase(m_write);
+}
+
+void ProgressPrinter::UpdateVerify(const TestProgress& snapshot, const ProgressView& view) {
+  // Lines of passes that have ended come from PassDone, with their own
+  // final figures; elsewhere the running pass shows only on a terminal.
+  if (!snapshot.m_verifyStarted || !view.verify || snapshot.m_verifyPass <= m_passesClosed) return;
+  if (!m_terminal) return;
+  m_verify.seen = true;
+  m_verify.pass = snapshot.m_verifyPass;
+  m_verify.text = ComposeLine(VerifyPhaseLabel(), *view.verify, view.position);
+  ShowInPlace(m_verify.text);
 }
 
 void ProgressPrinter::ClosePhase(PhaseLine& line) {

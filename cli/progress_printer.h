@@ -1,6 +1,8 @@
 // Shows a running test on stderr. On a terminal: one line per phase (per
 // verify pass in endless mode), refreshed in place with every update. Not on
-// a terminal: each line once, with its final figures, when its phase ends.
+// a terminal: each line once, with the final figures of its phase (pass),
+// when it ends. The write line's percentage is where the bar stood at the
+// write's end.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,10 @@ class ProgressPrinter {
   // One update from `snapshot` and the view built from it.
   void Update(const TestProgress& snapshot, const ProgressView& view);
 
+  // A verify pass returned; `pass` and `view` hold its final figures. Passes
+  // come in order, each before any update that shows a later pass.
+  void PassDone(const TestProgress& pass, const ProgressView& view);
+
   // After the worker has ended: the last update, and every line still open
   // is closed.
   void Finish(const TestProgress& snapshot, const ProgressView& view);
@@ -31,12 +37,12 @@ class ProgressPrinter {
   struct PhaseLine {
     bool seen = false;      // a line of this phase (pass) has been composed
     bool finished = false;  // ... and ended with a line break
-    uint64_t startTicks = 0;
+    uint64_t pass = 0;      // verify: the pass the line shows
     std::string text;
   };
 
-  void UpdatePhase(PhaseLine& line, const char* label, bool started, bool running,
-                   uint64_t startTicks, const std::optional<PhaseFigures>& figures, int position);
+  void UpdateWrite(const TestProgress& snapshot, const ProgressView& view);
+  void UpdateVerify(const TestProgress& snapshot, const ProgressView& view);
   void ClosePhase(PhaseLine& line);
   void ShowInPlace(const std::string& text);
   void EndTerminalLine();
@@ -45,6 +51,7 @@ class ProgressPrinter {
   bool m_terminal;
   PhaseLine m_write;
   PhaseLine m_verify;
+  uint64_t m_passesClosed = 0;
   // Terminal only: characters of the line the cursor stands on; 0 when the
   // cursor is at the start of an empty line.
   size_t m_shownWidth = 0;

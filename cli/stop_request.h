@@ -1,7 +1,8 @@
-// SIGINT and SIGTERM ask a running test to stop, as the progress dialog's
-// Cancel does. The handler only raises a flag (async-signal-safe); the main
-// loop polls it and sets the job's m_abort. On Windows, Ctrl-C and Ctrl-Break
-// in the console do the same (stop_request_win32.cpp).
+// SIGINT, SIGTERM and SIGHUP (a dropped terminal session) ask a running test
+// to stop, as the progress dialog's Cancel does. The handler only raises a
+// flag (async-signal-safe); the main loop polls it and sets the job's
+// m_abort. On Windows, Ctrl-C and Ctrl-Break in the console do the same
+// (stop_request_win32.cpp).
 #pragma once
 
 #ifndef _WIN32
@@ -12,17 +13,17 @@ namespace zandrel::cli {
 
 class StopRequest {
  public:
-  // Installs the handler for SIGINT and SIGTERM, restarting interrupted
+  // Installs the handler for the three signals, restarting interrupted
   // calls. Restores the previous handlers on destruction. One at a time.
   StopRequest();
   ~StopRequest();
   StopRequest(const StopRequest&) = delete;
   StopRequest& operator=(const StopRequest&) = delete;
 
-  // True once either signal arrived.
+  // True once one of them arrived.
   bool Requested() const;
 
-  // Blocks both signals in the calling thread for the guard's life, so that
+  // Blocks the three signals in the calling thread for the guard's life, so that
   // a thread started meanwhile inherits the mask and the signals reach only
   // the main thread.
   class BlockedInScope {
@@ -42,6 +43,7 @@ class StopRequest {
  private:
   struct sigaction m_previousInt {};
   struct sigaction m_previousTerm {};
+  struct sigaction m_previousHup {};
 #endif
 };
 

@@ -18,6 +18,7 @@ sigset_t StopSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   return set;
 }
 
@@ -31,11 +32,13 @@ StopRequest::StopRequest() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &m_previousInt);
   sigaction(SIGTERM, &action, &m_previousTerm);
+  sigaction(SIGHUP, &action, &m_previousHup);
 }
 
 StopRequest::~StopRequest() {
   sigaction(SIGINT, &m_previousInt, nullptr);
   sigaction(SIGTERM, &m_previousTerm, nullptr);
+  sigaction(SIGHUP, &m_previousHup, nullptr);
 }
 
 bool StopRequest::Requested() const { return g_stopSignalled.load(std::memory_order_relaxed); }

@@ -1,10 +1,12 @@
 #include "cli/test_run.h"
 
 #include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
-#include "cli/job_done_waiter.h"
 #include "cli/stop_request.h"
 #include "report/early_warning_text.h"
 #include "report/report.h"
@@ -17,6 +19,25 @@ namespace {
 constexpr std::chrono::milliseconds kSignalPoll{100};
 constexpr std::chrono::milliseconds kRefreshPeriod{1000};
 
+// Collects the ends of the verify passes for the main thread, which prints
+// them in order; the end of the run it learns from the controller.
+class PassCollector final : public JobDoneTarget {
+ public:
+  void PostJobDone() override {}
+  void PostPassDone(const TestProgress& pass) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_passes.push_back(pass);
+  }
+  std::vector<TestProgress> Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_passes, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<TestProgress> m_passes;  // guarded by m_mutex
+};
+
 // Says the early warning once, as soon as the worker recorded it.
 void NoteEarlyWarning(const TestProgress& snapshot, ProgressPrinter& progress, bool* noted) {
   if (*noted || !snapshot.m_earlyWarning.raised) return;
@@ -24,20 +45,16 @@ void NoteEarlyWarning(const TestProgress& snapshot, ProgressPrinter& progress, b
   progress.Note(BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningAdvice());
 }
 
-ProgressView ViewOf(CTestJob& job, const TestProgress& snapshot,
-                    const std::optional<std::string>& failureText) {
-  return BuildProgressView(snapshot, failureText, job.RequestedMB(), job.NoticeText(), QueryTicks());
-}
-
 // Each note once per run. A cache that was not ruled out says more than
 // buffered transfers, so it takes the place of that note.
-void NoteReadPath(CTestJob& job, ProgressPrinter& progress, bool* directIoNoted, bool* cacheNoted) {
-  if (job.m_cacheNotRuledOut && !*cacheNoted) {
+void NoteReadPath(bool withoutDirectIo, bool cacheNotRuledOut, ProgressPrinter& progress,
+                  bool* directIoNoted, bool* cacheNoted) {
+  if (cacheNotRuledOut && !*cacheNoted) {
     progress.Note(CacheNotRuledOutCliNote());
     *cacheNoted = true;
     *directIoNoted = true;
   }
-  if (job.m_withoutDirectIo && !*directIoNoted) {
+  if (withoutDirectIo && !*directIoNoted) {
     progress.Note(WithoutDirectIoNote());
     *directIoNoted = true;
   }
@@ -45,53 +62,60 @@ void NoteReadPath(CTestJob& job, ProgressPrinter& progress, bool* directIoNoted,
 
 }  // namespace
 
-RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress) {
+TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
+                      RunController::ThreadStarter starter) {
   StopRequest stop;
-  job.PrepareRun();
-  if (const auto notice = job.NoticeText()) progress.Note(*notice);
-
-  JobDoneWaiter waiter;
+  PassCollector passes;
+  TestRunResult result;
   {
-    StopRequest::BlockedInScope onlyMainThreadGetsSignals;
-    BeginWorkerThread(job, waiter);
-  }
-
-  bool abortSent = false;
-  bool directIoNoted = false;
-  bool warningNoted = false;
-  bool cacheNoted = false;
-  auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
-  while (!waiter.WaitFor(kSignalPoll)) {
-    if (stop.Requested() && !abortSent) {
-      job.m_progress.m_abort = true;
-      abortSent = true;
+    RunController run(job, passes, std::move(starter));
+    {
+      StopRequest::BlockedInScope onlyMainThreadGetsSignals;
+      run.Start(decision);
     }
-    NoteReadPath(job, progress, &directIoNoted, &cacheNoted);
-    NoteEarlyWarning(job.Snapshot(), progress, &warningNoted);
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= nextRefresh) {
-      nextRefresh = now + kRefreshPeriod;
-      const TestProgress snapshot = job.Snapshot();
-      progress.Update(snapshot, ViewOf(job, snapshot, std::nullopt));
-    }
-  }
+    if (const auto notice = run.NoticeText()) progress.Note(*notice);
 
-  RunOutcome outcome;
-  outcome.snapshot = job.Snapshot();
-  outcome.errorText = job.m_errorText;
-  outcome.notice = job.NoticeText();
-  outcome.requestedMB = job.RequestedMB();
-  outcome.stopped = outcome.snapshot.m_abort;
-  outcome.endedAtFirstSign = job.m_stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
-  outcome.speed = job.SpeedSnapshot();
-  NoteEarlyWarning(outcome.snapshot, progress, &warningNoted);
-  NoteReadPath(job, progress, &directIoNoted, &cacheNoted);
-  progress.Finish(outcome.snapshot, ViewOf(job, outcome.snapshot, outcome.errorText));
-  return outcome;
+    bool directIoNoted = false;
+    bool cacheNoted = false;
+    bool warningNoted = false;
+    auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
+    while (!run.WaitForEnd(kSignalPoll)) {
+      if (stop.Requested() && !run.StopRequested()) run.RequestStop();
+      NoteReadPath(run.WithoutDirectIo(), run.CacheNotRuledOut(), progress, &directIoNoted,
+                   &cacheNoted);
+      // The snapshot before the passes: every pass it has left behind is
+      // among them, so lines come out in order.
+      const auto now = std::chrono::steady_clock::now();
+      const bool refresh = now >= nextRefresh;
+      const TestProgress snapshot = run.Snapshot();
+      const ProgressView view = run.LiveView(snapshot);
+      NoteEarlyWarning(snapshot, progress, &warningNoted);
+      for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
+      if (refresh) {
+        nextRefresh = now + kRefreshPeriod;
+        progress.Update(snapshot, view);
+      }
+    }
+
+    for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
+    result.outcome = run.Outcome();
+    NoteEarlyWarning(result.outcome.snapshot, progress, &warningNoted);
+    NoteReadPath(result.outcome.withoutDirectIo, result.outcome.cacheNotRuledOut, progress,
+                 &directIoNoted, &cacheNoted);
+    progress.Finish(result.outcome.snapshot, run.FinalView());
+    if (!result.outcome.stopped) result.finalText = run.FinalText();
+  }  // waits for the worker to return
+  return result;
 }
 
-std::string FinalText(const RunOutcome& outcome) {
-  return BuildFinalText(outcome.snapshot, outcome.errorText, outcome.notice);
+uint64_t LostSectors(const TestProgress& snapshot) {
+  return snapshot.m_sectorsOverwritten + snapshot.m_sectorsSlightlyChanged + snapshot.m_sectorsCorrupted;
+}
+
+std::optional<std::string> StoppedNote(const RunOutcome& outcome) {
+  const uint64_t lost = LostSectors(outcome.snapshot);
+  if (!outcome.stopped || lost == 0) return std::nullopt;
+  return StoppedWithWrongSectorsText(lost, outcome.snapshot.m_verifiedMB);
 }
 
 bool FoundWrongSectors(const TestProgress& snapshot) {

@@ -1,6 +1,6 @@
-// Runs one prepared test job to its end the way the progress dialog does:
-// PrepareRun, start the worker, refresh the progress once a second, pass a
-// stop signal on as m_abort, and wait for WM_JOB_DONE.
+// Runs one test to its end on the run controller, as the progress dialog
+// does: refresh the progress once a second, pass a stop signal on, and wait
+// for the end of the run (and for the worker) before returning.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +8,33 @@
 #include <string>
 
 #include "cli/progress_printer.h"
+#include "engine/front/start_checks.h"
 #include "engine/test_job.h"
+#include "run_control/run_controller.h"
 
 namespace zandrel::cli {
 
-struct RunOutcome {
-  TestProgress snapshot;  // taken after WM_JOB_DONE
-  std::optional<std::string> errorText;
-  std::optional<std::string> notice;
-  uint64_t requestedMB = 0;
-  bool stopped = false;  // the snapshot's m_abort: no report
-  // --stop-at-first-sign met a damaged sample: the run counts as defective.
-  bool endedAtFirstSign = false;
-  SpeedSeries speed;  // taken after WM_JOB_DONE
+using zandrel::RunOutcome;
+
+struct TestRunResult {
+  RunOutcome outcome;
+  // The final text of the progress dialog's result box; empty after a stop.
+  std::string finalText;
 };
 
-// The job's parameters (target, amount, mode) are set by the caller. Blocks
-// until the worker has posted its end; SIGINT and SIGTERM are handled while
-// it runs.
-RunOutcome RunTest(CTestJob& job, ProgressPrinter& progress);
+// The job's mode (m_write, m_verify, m_endless) is set by the caller;
+// `decision` is CheckStart's accepted decision. Returns once the worker has
+// ended; the stop signals are handled while it runs. `starter` starts the
+// worker's thread (tests replace it).
+TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
+                      RunController::ThreadStarter starter = &RunController::StartThread);
 
-// The final text of the progress dialog's result box for a run that was not
-// stopped (BuildFinalText).
-std::string FinalText(const RunOutcome& outcome);
+// Sectors found wrong so far: overwritten, slightly changed or corrupted.
+uint64_t LostSectors(const TestProgress& snapshot);
+
+// What a stopped run prints in place of the report: how many wrong sectors
+// the verify had found so far; nothing when it had found none.
+std::optional<std::string> StoppedNote(const RunOutcome& outcome);
 
 // Wrong sectors found: the first error was recorded or a lost count is set.
 bool FoundWrongSectors(const TestProgress& snapshot);

@@ -47,8 +47,7 @@ bool RoomLeftBesideCanary(CTestJob& job) {
   if (freeMB == 0) job.RefuseEmptyRun();
   if (freeMB < amountMB) {
     job.SetTestAmount(freeMB);
-    std::lock_guard<std::mutex> lock(job.m_lock);
-    job.m_progress.m_totalMB = job.m_verify ? 2 * freeMB : freeMB;
+    job.SetProgressTotalMB(job.m_verify ? 2 * freeMB : freeMB);
   }
   return true;
 }

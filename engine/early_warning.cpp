@@ -98,9 +98,7 @@ bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
   const uint64_t spent = progress.m_earlySampleTicks;
   const EarlyWarning sign = ReadSamples(writtenMB, start, spent < budget ? budget - spent : 0);
   const uint64_t end = QueryTicks();
-  std::lock_guard<std::mutex> lock(m_job.m_lock);
-  m_job.m_progress.m_earlySampleTicks += end - start;
-  if (sign.raised) m_job.m_progress.m_earlyWarning = sign;
+  m_job.RecordEarlySamples(end - start, sign);
   return sign.raised;
 }
 

@@ -5,6 +5,8 @@
 
 namespace zandrel {
 
+struct TestProgress;
+
 // The end-of-run message: posted exactly once per run, carries no data.
 constexpr uint32_t WM_JOB_DONE = 0x400 + 0x100;
 
@@ -14,6 +16,10 @@ constexpr uint32_t WM_JOB_DONE = 0x400 + 0x100;
 class JobDoneTarget {
  public:
   virtual void PostJobDone() = 0;
+  // A verify pass returned (its end or a stop); `pass` is the snapshot taken
+  // right after it, with the pass's own final figures. Same rules as
+  // PostJobDone; a failure inside the pass posts nothing here.
+  virtual void PostPassDone(const TestProgress& pass) { (void)pass; }
 
  protected:
   ~JobDoneTarget() = default;

@@ -50,6 +50,16 @@ uint64_t CTestJob::GetTestDataMB() {
   }
 }
 
+bool CTestJob::TestFileHeld() {
+  for (uint64_t n = 1;; ++n) {
+    FormatTestFileName(n);
+    SystemError err;
+    if (!m_platform.OpenExisting(m_fileName, &err)) {
+      return err.condition == ErrorCondition::kSharingViolation;
+    }
+  }
+}
+
 uint64_t CTestJob::GetFreeMB() {
   uint64_t freeBytes = 0;
   SystemError err;

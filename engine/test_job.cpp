@@ -23,7 +23,16 @@ void CTestJob::SetNoticeText(const std::string& text) {
   m_noticeText = text;
 }
 
-void CTestJob::PrepareRun() {
+TargetFacts CTestJob::QueryTargetFacts() {
+  TargetFacts facts;
+  uint64_t id = 0;
+  SystemError err;
+  if (m_platform.VolumeId(m_targetDir.value_or(std::string()), &id, &err)) facts.volumeId = id;
+  facts.freeMB = GetFreeMB();
+  return facts;
+}
+
+void CTestJob::PrepareRun(const TargetFacts& seen) {
   m_errorText.reset();
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -38,29 +47,24 @@ void CTestJob::PrepareRun() {
     m_progress.m_earlyWarning = EarlyWarning();
     m_progress.m_earlySampleTicks = 0;
     m_speed.Clear();
+    m_progress.m_verifyPass = 0;
   }
   m_withoutDirectIo = false;
   m_cacheNotRuledOut = false;
   m_freeSpaceUnknown = false;
 
-  const std::string dir = m_targetDir.value_or(std::string());
-  uint64_t volumeId = 0;
-  SystemError err;
-  if (m_platform.VolumeId(dir, &volumeId, &err)) {
-    m_runVolumeId = volumeId;
-  } else {
-    m_runVolumeId.reset();
-  }
+  // Read again here, the identity would be that of whatever the path leads
+  // to now; the worker checks each file's folder against this one.
+  m_runVolumeId = seen.volumeId;
 
   if (RequestedMB() != 0) {
     m_useAllSpace = false;
   } else {
     m_useAllSpace = true;
-    uint64_t freeBytes = 0;
     // An unknown free space must never become an amount: the run refuses
     // to start instead (RefuseEmptyRun).
-    m_freeSpaceUnknown = !m_platform.VolumeSpace(dir, &freeBytes, nullptr, &err);
-    SetTestAmount(m_freeSpaceUnknown ? 0 : freeBytes >> 20);
+    m_freeSpaceUnknown = seen.freeMB == MBYTES_UNKNOWN;
+    SetTestAmount(m_freeSpaceUnknown ? 0 : seen.freeMB);
   }
 
   const uint64_t amount = RequestedMB();
@@ -88,6 +92,17 @@ SpeedSeries CTestJob::SpeedSnapshot() const {
 std::optional<std::string> CTestJob::NoticeText() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_noticeText;
+}
+
+void CTestJob::SetProgressTotalMB(uint64_t totalMB) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_progress.m_totalMB = totalMB;
+}
+
+void CTestJob::RecordEarlySamples(uint64_t ticks, const EarlyWarning& sign) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_progress.m_earlySampleTicks += ticks;
+  if (sign.raised) m_progress.m_earlyWarning = sign;
 }
 
 }  // namespace zandrel

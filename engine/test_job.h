@@ -76,6 +76,19 @@ struct TestProgress {
   EarlyWarning m_earlyWarning;
   // Time the write phase spent reading those samples back (its cost).
   uint64_t m_earlySampleTicks = 0;
+  // Number of the current (or last) verify pass of this run, from 1; 0
+  // before the first. Endless mode counts on.
+  uint64_t m_verifyPass = 0;
+};
+
+// What the start checks saw of the target folder, handed to PrepareRun with
+// their decision, so that the run goes where the checks looked even when the
+// medium was unmounted meanwhile (a message box can stay open for minutes).
+struct TargetFacts {
+  // Identity of the folder's volume; nullopt when it could not be read.
+  std::optional<uint64_t> volumeId;
+  // Free MByte for the caller, or MBYTES_UNKNOWN.
+  uint64_t freeMB = MBYTES_UNKNOWN;
 };
 
 class CTestJob {
@@ -92,8 +105,24 @@ class CTestJob {
   void SetErrorText(const std::string& text);
   void SetNoticeText(const std::string& text);
 
-  // Resets the job before a run; with amount 0 measures the free space.
-  void PrepareRun();
+  // Resets the job before a run. The run keeps to the volume in `seen`, and
+  // amount 0 becomes the free space in `seen`.
+  void PrepareRun(const TargetFacts& seen);
+  // The same with the facts read now; for callers that check and start in
+  // one go (tests, benchmarks).
+  void PrepareRun() { PrepareRun(QueryTargetFacts()); }
+  // The target's volume identity and free space, read now.
+  TargetFacts QueryTargetFacts();
+
+  // The only write of the interface while the worker runs: ask it to stop
+  // before its next unit.
+  void RequestStop() { m_progress.m_abort = true; }
+  bool StopRequested() const { return m_progress.m_abort; }
+
+  // The progress total of the run: the amount, twice when a verify follows.
+  void SetProgressTotalMB(uint64_t totalMB);
+  // Adds the time spent reading early samples; keeps a raised warning.
+  void RecordEarlySamples(uint64_t ticks, const EarlyWarning& sign);
 
   void Lock() { m_lock.lock(); }
   void Unlock() { m_lock.unlock(); }
@@ -114,6 +143,9 @@ class CTestJob {
   void FormatTestFileName(uint64_t n);
   bool TestFilesExist();
   uint64_t GetTestDataMB();  // or MBYTES_BADFILES
+  // True when the first test file that cannot be opened (in the order of
+  // the numbers) is held by another run.
+  bool TestFileHeld();
   uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
   uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
   void SetTestAmount(uint64_t amountMB);
@@ -180,8 +212,6 @@ class CTestJob {
   // written, as after a full medium (the command line's
   // --stop-at-first-sign).
   bool m_stopAtFirstSign = false;
-  mutable std::mutex m_lock;
-  TestProgress m_progress;
   ForeignOffsetSet m_foreignOffsets;
   JobDoneTarget* m_hProgressWnd = nullptr;
   // Time of every MByte written and read, by position; guarded by m_lock.
@@ -198,6 +228,13 @@ class CTestJob {
   AtomicFlag m_cacheNotRuledOut;
 
  private:
+  friend struct TestJobProbe;  // tests look at and set the progress record
+
+  // The one lock. It guards m_progress (but for its atomic flags, which
+  // are read without it), m_requestedMB and m_noticeText.
+  mutable std::mutex m_lock;
+  TestProgress m_progress;
+
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
   // is now an empty mount point on another disk).
@@ -222,8 +259,5 @@ class CTestJob {
 // failure exit.
 int WorkerThreadProc(CTestJob* job, JobDoneTarget* window);
 
-// Starts WorkerThreadProc on a new detached thread; nothing waits on it.
-// Throws std::system_error when the system cannot start a thread.
-void BeginWorkerThread(CTestJob& job, JobDoneTarget& window);
 
 }  // namespace zandrel

@@ -59,7 +59,12 @@ void CTestJob::RunJob(JobDoneTarget* window) {
     if (m_verify && !m_progress.m_abort) {
       // Endless passes over data that the medium may not hold prove nothing.
       do {
+        {
+          std::lock_guard<std::mutex> lock(m_lock);
+          ++m_progress.m_verifyPass;
+        }
         VerifyPass();
+        window->PostPassDone(Snapshot());
       } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless && canaryKept);
     }
   }
@@ -82,10 +87,6 @@ int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
   }
   window->PostJobDone();
   return 1;
-}
-
-void BeginWorkerThread(CTestJob& job, JobDoneTarget& window) {
-  std::thread([jobPtr = &job, target = &window] { WorkerThreadProc(jobPtr, target); }).detach();
 }
 
 }  // namespace zandrel

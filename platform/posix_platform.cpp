@@ -13,57 +13,14 @@
 #include <cstring>
 
 #include "platform/posix_cache_drop.h"
+#include "platform/error_conditions.h"
 #include "platform/system_services.h"
 
 namespace zandrel {
 namespace {
 
-SystemError PosixError(int errnum) {
-  SystemError err;
-  err.code = static_cast<uint32_t>(errnum);
-  switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-      err.condition = ErrorCondition::kDiskFull;
-      break;
-    case ENOENT:
-    case ENOTDIR:
-      err.condition = ErrorCondition::kFileNotFound;
-      break;
-    case EEXIST:
-      err.condition = ErrorCondition::kFileExists;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      err.condition = ErrorCondition::kAccessDenied;
-      break;
-    case EWOULDBLOCK:
-#if EAGAIN != EWOULDBLOCK
-    case EAGAIN:
-#endif
-      // Only a refused lock yields it here; "Resource temporarily
-      // unavailable" would tell the user nothing, so report the lock's
-      // meaning instead.
-      err.condition = ErrorCondition::kSharingViolation;
-      err.code = EBUSY;
-      break;
-    case EBUSY:
-      err.condition = ErrorCondition::kSharingViolation;
-      break;
-    case EIO:
-      err.condition = ErrorCondition::kIoError;
-      break;
-    default:
-      err.condition = ErrorCondition::kOther;
-      break;
-  }
-  return err;
-}
-
 bool Fail(SystemError* err, int errnum) {
-  *err = PosixError(errnum);
+  *err = ErrorFromErrno(errnum);
   return false;
 }
 
@@ -253,10 +210,27 @@ std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemEr
 }
 
 std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
-  // O_NONBLOCK: a pipe named like a test file must not hang the open.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd == -1) {
+  // Only a regular file is a test file. Look before opening, without
+  // following a symbolic link: opening a pipe would disturb its writer, and
+  // a link could lead to a device or to another folder's files.
+  struct stat seen {};
+  if (lstat(path.c_str(), &seen) != 0) {
     Fail(err, errno);
+    return nullptr;
+  }
+  if (S_ISDIR(seen.st_mode)) {
+    Fail(err, EISDIR);
+    return nullptr;
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    Fail(err, EINVAL);
+    return nullptr;
+  }
+  // O_NOFOLLOW and O_NONBLOCK: should the name be swapped for a link or a
+  // pipe after the look, the open neither follows nor hangs.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd == -1) {
+    Fail(err, errno == ELOOP ? EINVAL : errno);
     return nullptr;
   }
   auto refuse = [&](int errnum) -> std::unique_ptr<File> {
@@ -267,7 +241,7 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
   struct stat st {};
   if (fstat(fd, &st) != 0) return refuse(errno);
   if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
-  if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
+  if (!S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) return refuse(EINVAL);
   int errnum = 0;
   if (!LockExclusive(fd, &errnum)) return refuse(errnum);
   const int flags = fcntl(fd, F_GETFL);

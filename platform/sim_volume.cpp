@@ -1,5 +1,7 @@
 #include "platform/sim_volume.h"
 
+#include "platform/error_conditions.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,10 +41,6 @@ bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return lower(a) == lower(b);
   });
-}
-
-SystemError MakeError(ErrorCondition condition, int code) {
-  return SystemError{condition, static_cast<uint32_t>(code)};
 }
 
 // A run of file sectors stored at consecutive medium sectors.
@@ -191,7 +189,7 @@ class SimFile : public File {
     *got = 0;
     if (!CheckTransfer(buffer, len, err)) return false;
     if (offset % kSector != 0) {
-      *err = MakeError(ErrorCondition::kOther, EINVAL);
+      *err = ErrorFromErrno(EINVAL);
       return false;
     }
     if (auto failure = m_state->TakeFailure(SimVolume::Op::kRead, m_path, len ? offset / len : 0)) {
@@ -214,7 +212,7 @@ class SimFile : public File {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     ++m_state->calls[SimVolume::Op::kWrite];
     if (!m_writable) {
-      *err = MakeError(ErrorCondition::kOther, EBADF);
+      *err = ErrorFromErrno(EBADF);
       return false;
     }
     if (!CheckTransfer(buffer, len, err)) return false;
@@ -229,7 +227,7 @@ class SimFile : public File {
     const bool overCapacity = used + growth > m_state->totalBytes;
     const bool overLimit = m_state->writeLimit && used + growth > *m_state->writeLimit;
     if (overCapacity || overLimit) {
-      *err = MakeError(ErrorCondition::kDiskFull, ENOSPC);
+      *err = ErrorFromErrno(ENOSPC);
       return false;
     }
     m_state->StoreAt(*m_node, m_pos, static_cast<const unsigned char*>(buffer), len);
@@ -276,7 +274,7 @@ class SimFile : public File {
   // Unbuffered transfers need sector-aligned memory and lengths.
   static bool CheckTransfer(const void* buffer, size_t len, SystemError* err) {
     if (reinterpret_cast<uintptr_t>(buffer) % kSector != 0 || len % kSector != 0) {
-      *err = MakeError(ErrorCondition::kOther, EINVAL);
+      *err = ErrorFromErrno(EINVAL);
       return false;
     }
     return true;
@@ -412,16 +410,23 @@ std::unique_ptr<File> SimVolume::CreateNew(const std::string& path, SystemError*
     return nullptr;
   }
   if (!m_state->FolderExists(ParentOf(path))) {
-    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    *err = ErrorFromErrno(ENOENT);
     return nullptr;
   }
   if (m_state->files.count(path) || m_state->FolderExists(path)) {
-    *err = MakeError(ErrorCondition::kFileExists, EEXIST);
+    *err = ErrorFromErrno(EEXIST);
     return nullptr;
   }
   auto node = std::make_shared<FileNode>();
-  node->openHere = true;
   m_state->files[path] = node;
+  auto held = m_state->heldByOthers.find(path);
+  if (held != m_state->heldByOthers.end() && held->second) {
+    // As on the real medium when another run opens the new file before this
+    // one could lock it: the other run wins, the empty file stays.
+    *err = ErrorFromErrno(EWOULDBLOCK);
+    return nullptr;
+  }
+  node->openHere = true;
   auto file = std::make_unique<SimFile>(m_state, node, path, true);
   file->SetDirect(m_state->direct);
   return file;
@@ -436,13 +441,12 @@ std::unique_ptr<File> SimVolume::OpenExisting(const std::string& path, SystemErr
   }
   auto it = m_state->files.find(path);
   if (it == m_state->files.end()) {
-    *err = MakeError(m_state->FolderExists(path) ? ErrorCondition::kOther : ErrorCondition::kFileNotFound,
-                     m_state->FolderExists(path) ? EISDIR : ENOENT);
+    *err = ErrorFromErrno(m_state->FolderExists(path) ? EISDIR : ENOENT);
     return nullptr;
   }
   auto held = m_state->heldByOthers.find(path);
   if (it->second->openHere || (held != m_state->heldByOthers.end() && held->second)) {
-    *err = MakeError(ErrorCondition::kSharingViolation, EWOULDBLOCK);
+    *err = ErrorFromErrno(EWOULDBLOCK);
     return nullptr;
   }
   it->second->openHere = true;
@@ -494,11 +498,11 @@ bool SimVolume::VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_
                             SystemError* err) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   if (m_state->volumeQueryFails) {
-    *err = MakeError(ErrorCondition::kIoError, EIO);
+    *err = ErrorFromErrno(EIO);
     return false;
   }
   if (!m_state->FolderExists(dir)) {
-    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    *err = ErrorFromErrno(ENOENT);
     return false;
   }
   const uint64_t used = m_state->UsedBytes();
@@ -511,11 +515,11 @@ bool SimVolume::VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_
 bool SimVolume::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   if (m_state->volumeQueryFails) {
-    *err = MakeError(ErrorCondition::kIoError, EIO);
+    *err = ErrorFromErrno(EIO);
     return false;
   }
   if (!m_state->FolderExists(dir)) {
-    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    *err = ErrorFromErrno(ENOENT);
     return false;
   }
   // One volume per simulator: its address is its identity.
@@ -530,7 +534,7 @@ std::string SimVolume::ErrorText(const SystemError& err) {
     case ENOENT: return "No such file or directory";
     case EIO: return "Input/output error";
     case EBADF: return "Bad file descriptor";
-    case EWOULDBLOCK: return "Resource temporarily unavailable";
+    case EBUSY: return "Device or resource busy";
     case EACCES: return "Permission denied";
     case EEXIST: return "File exists";
     case EISDIR: return "Is a directory";

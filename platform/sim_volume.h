@@ -71,8 +71,10 @@ class SimVolume : public Platform {
   // create, open, flush, close), it fails with `err`. One-shot.
   void FailAt(Op op, const std::string& path, uint64_t unit, SystemError err);
 
-  // Marks `path` as held open by another program: opening or creating it
-  // fails with kSharingViolation until released.
+  // Marks `path` as held open by another program: opening it fails with
+  // kSharingViolation until released; creating it (when the name is free)
+  // makes the empty file and then fails the same way, as the real medium
+  // does when another run opens a new file before its creator locked it.
   void HoldOpen(const std::string& path, bool held);
 
   // Makes VolumeSpace and VolumeId fail (the medium is gone) when `failing`.

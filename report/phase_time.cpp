@@ -34,7 +34,11 @@ uint64_t RemainingSeconds(uint64_t start, uint64_t end, uint64_t frequency, uint
 
 std::string FormatPhaseTime(uint64_t start, uint64_t end, uint64_t frequency, bool running,
                             uint64_t done, uint64_t requestedMB, uint64_t now) {
-  const std::string elapsed = FormatDuration(WholeSeconds(end - start, frequency));
+  // While the phase runs, its time counts from the start to now, so that a
+  // slow medium does not show "0 s" until its first MByte is done; once it
+  // has ended, to its last MByte.
+  const uint64_t last = running && now > end ? now : end;
+  const std::string elapsed = FormatDuration(WholeSeconds(last - start, frequency));
   // Before the first MByte of a phase there is nothing to extrapolate from:
   // the figure shows the elapsed time alone until the first MByte is done.
   if (!running || done == 0 || frequency == 0) return elapsed;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a
-# normal build (GUI included, on the offscreen Qt platform), once more the
-# engine, report and command-line tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows build's suites under Wine.
+# normal build (GUI included, on the offscreen Qt platform), once more every
+# test but the e2e ones (GUI included) under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the engine, command-line and GUI suites, where
+# the worker meets the front ends, under ThreadSanitizer, and the Windows
+# build's suites under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
@@ -14,10 +16,21 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZANDREL_SANITIZE=address,undefined -DZANDREL_BUILD_GUI=OFF \
+  -DZANDREL_SANITIZE=address,undefined \
   -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+
+# Only the three suites that run a worker beside a front end are built here.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZANDREL_SANITIZE=thread \
+  -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
+cmake --build build-tsan -j"$jobs" \
+  --target zandrel_engine_tests zandrel_cli_tests zandrel-cli zandrel_ui_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+build-tsan/tests/engine/zandrel_engine_tests
+build-tsan/tests/cli/zandrel_cli_tests
+TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests
 
 # The Windows programs, cross-built with MinGW-w64; their suites and
 # zandrel-cli.exe against the Linux zandrel-cli run under Wine (a prefix of

@@ -13,12 +13,12 @@ std::optional<QString> g_nextAnswer;
 
 }  // namespace
 
-std::optional<QString> FolderBrowser::Choose(QWidget* parent, const QString& title) {
+std::optional<QString> FolderBrowser::Choose(QWidget* parent, const QString& title, const QString& start) {
   if (g_hasNextAnswer) {
     g_hasNextAnswer = false;
     return std::exchange(g_nextAnswer, std::nullopt);
   }
-  const QString folder = QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+  const QString folder = QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return std::nullopt;
   return folder;
 }

@@ -13,7 +13,8 @@ class FolderBrowser {
  public:
   // A modal folder chooser over `parent` titled `title`; the chosen folder,
   // or nullopt when the user cancels.
-  static std::optional<QString> Choose(QWidget* parent, const QString& title);
+  // It opens at `start` (the current target; empty: the system's choice).
+  static std::optional<QString> Choose(QWidget* parent, const QString& title, const QString& start);
 
   // The next Choose returns `answer` (a folder, or nullopt for a cancel)
   // without showing a dialog.

@@ -13,7 +13,8 @@ std::vector<MessageBox::Shown> g_shown;
 }  // namespace
 
 void MessageBox::Show(QWidget* parent, Icon icon, const QString& text) {
-  const QString title = QCoreApplication::applicationName();
+  // The product's name as the windows show it, not the executable's.
+  const QString title = QStringLiteral("Zandrel");
   if (g_answerAutomatically) {
     g_shown.push_back({icon, title, text});
     return;

@@ -15,6 +15,7 @@
 #include "engine/global_job.h"
 #include "engine/lang.h"
 #include "report/early_warning_text.h"
+#include "engine/text_format.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
 #include "ui/speed_chart_window.h"
@@ -44,7 +45,11 @@ QLabel* MakeFigure(QWidget* parent, const char* number, const char* placeholder)
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent) : QDialog(parent), m_layout(this, QSize(258, 180)) {
+CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
+    : QDialog(parent),
+      m_layout(this, QSize(258, 180)),
+      m_decision(std::move(decision)),
+      m_run(g_testJob, JobDoneRelay::Instance()) {
   setWindowTitle(QStringLiteral("Zandrel | Fortschritt"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -72,7 +77,7 @@ CProgressDialog::CProgressDialog(QWidget* parent) : QDialog(parent), m_layout(th
   m_verifyAmount = m_layout.Add(MakeFigure(this, "1015", "12345 MByte"), {137, 18, 104, 8});
   m_verifyTime = m_layout.Add(MakeFigure(this, "1016", "Zeit: 1:02:34"), {137, 28, 103, 8});
   m_verifyRate = m_layout.Add(MakeFigure(this, "1017", "Datenrate: 33 MByte/s"), {137, 38, 104, 8});
-  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 103, 14});
+  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 140, 14});
   m_copyButton->setObjectName(QStringLiteral("1028"));
   // Group boxes only frame the figures; they must not cover them.
   m_writeGroup->lower();
@@ -147,33 +152,37 @@ void CProgressDialog::OnInitDialog() {
   SetBarError(false);
   m_timer.start();
 
-  g_testJob.PrepareRun();
   JobDoneRelay::Instance().Attach(this);
-  BeginWorkerThread(g_testJob, JobDoneRelay::Instance());
+  m_run.Start(m_decision);
 
-  if (const std::optional<std::string> notice = g_testJob.NoticeText()) SetResultText(*notice);
+  if (const std::optional<std::string> notice = m_run.NoticeText()) SetResultText(*notice);
   m_cancelButton->setFocus();
 }
 
 void CProgressDialog::OnTimer() { UpdateProgress(std::nullopt); }
 
 void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureText) {
-  const TestProgress snapshot = g_testJob.Snapshot();
+  const TestProgress snapshot = m_run.Snapshot();
   const ProgressView view =
-      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), g_testJob.NoticeText(), QueryTicks());
+      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), m_run.NoticeText(), QueryTicks());
   if (view.write) {
     m_writeAmount->setText(FromUtf8(view.write->amount));
     m_writeTime->setText(FromUtf8(view.write->time));
     m_writeRate->setText(FromUtf8(view.write->rate));
   }
   if (view.verify) {
+    // Endless mode: which pass the figures belong to.
+    if (g_testJob.m_endless && snapshot.m_verifyPass > 0) {
+      m_verifyGroup->setTitle(
+          FromUtf8(FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), snapshot.m_verifyPass)));
+    }
     m_verifyAmount->setText(FromUtf8(view.verify->amount));
     m_verifyTime->setText(FromUtf8(view.verify->time));
     m_verifyRate->setText(FromUtf8(view.verify->rate));
   }
   if (view.errorShown) m_errorShown = true;
-  if (g_testJob.m_withoutDirectIo) m_directIoNote = true;
-  if (g_testJob.m_cacheNotRuledOut) m_cacheNote = true;
+  if (m_run.WithoutDirectIo()) m_directIoNote = true;
+  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
   if (snapshot.m_earlyWarning.raised && m_earlyWarningText.empty() && !m_jobDone) {
     m_earlyWarningText = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
   }
@@ -185,7 +194,7 @@ void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureTe
   m_progressBar->setValue(view.position);
 }
 
-void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(g_testJob.Snapshot())); }
+void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(m_run.Snapshot())); }
 
 void CProgressDialog::AppendResultText(const std::string& text) { SetResultText(m_resultText + text); }
 
@@ -233,27 +242,33 @@ void CProgressDialog::SetBarError(bool error) {
 
 void CProgressDialog::OnJobDone() {
   m_jobDone = true;
-  const TestProgress snapshot = g_testJob.Snapshot();
-  if (snapshot.m_abort) {
-    m_timer.stop();
+  m_timer.stop();
+  const RunOutcome outcome = m_run.Outcome();
+  if (outcome.stopped) {
     QDialog::done(QDialog::Rejected);
     return;
   }
-  m_timer.stop();
   // The final report stands alone: the verify has the whole result.
   m_earlyWarningText.clear();
-  SetResultText(BuildSuccessText(snapshot, g_testJob.NoticeText()));
-  UpdateProgress(g_testJob.m_errorText);
-  AppendFinalRates();
+  // The figures from the last snapshot, then the final text as the command
+  // line prints it.
+  UpdateProgress(outcome.errorText);
+  SetResultText(m_run.FinalText());
   m_cancelButton->setText(QStringLiteral("OK"));
-  if (snapshot.m_errorFound || g_testJob.m_errorText) SetBarError(true);
+  if (outcome.snapshot.m_errorFound || outcome.errorText) SetBarError(true);
 }
 
 void CProgressDialog::reject() { OnCancel(); }
 
 void CProgressDialog::OnCancel() {
-  if (m_jobDone) QDialog::done(QDialog::Rejected);
-  g_testJob.m_progress.m_abort = true;
+  if (m_jobDone) {
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
+  m_run.RequestStop();
+  // The worker ends the unit in hand first, which can take seconds.
+  m_cancelButton->setText(FromUtf8(LangText("Wird abgebrochen …", "Прерывается …")));
+  m_cancelButton->setEnabled(false);
 }
 
 void CProgressDialog::OnCopyToClipboard() {

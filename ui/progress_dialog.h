@@ -17,9 +17,12 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/front/start_checks.h"
+#include "run_control/run_controller.h"
 #include "ui/dialog_layout.h"
 
 class QGroupBox;
@@ -40,7 +43,10 @@ class CProgressDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CProgressDialog(QWidget* parent);
+  // Runs the test that `decision` accepted once the dialog is shown; the
+  // job's mode is set by the caller.
+  CProgressDialog(QWidget* parent, StartDecision decision);
+  // Asks a running test to stop and waits for its worker.
   ~CProgressDialog() override;
 
   // Refreshes figures, result box and bar from one snapshot; `failureText`
@@ -54,6 +60,8 @@ class CProgressDialog : public QDialog {
   QString ResultText() const;
   bool ErrorShown() const { return m_errorShown; }
   bool JobDone() const { return m_jobDone; }
+  // Cancel was pressed while the test ran: the stop is requested.
+  bool StopRequested() const { return m_run.StopRequested(); }
   // The bar shows its error state (a red bar).
   bool BarInErrorState() const { return m_barError; }
 
@@ -119,6 +127,9 @@ class CProgressDialog : public QDialog {
   std::string m_earlyWarningText;
   CSpeedChartWindow* m_speedChart = nullptr;  // a child window, made on demand
   bool m_cacheNote = false;
+  StartDecision m_decision;
+  // Last member: destroyed first, while the dialog still receives events.
+  RunController m_run;
 };
 
 }  // namespace zandrel

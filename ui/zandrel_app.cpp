@@ -1,6 +1,7 @@
 #include "ui/zandrel_app.h"
 
 #include "ui/app_icon.h"
+#include "ui/qt_translations.h"
 #include "ui/zandrel_dlg.h"
 
 namespace zandrel {
@@ -11,6 +12,8 @@ CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
   // the icon.
   setDesktopFileName(QStringLiteral("org.zandrel.Zandrel"));
   setWindowIcon(AppIcon());
+  // Every start is in German, Qt's own texts too.
+  FollowLanguageInQtTexts(0);
 }
 
 CZandrelApp::~CZandrelApp() = default;

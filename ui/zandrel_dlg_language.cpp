@@ -6,12 +6,14 @@
 
 #include "engine/front/target_status.h"
 #include "engine/lang.h"
+#include "ui/qt_translations.h"
 #include "ui/zandrel_dlg.h"
 
 namespace zandrel {
 
 void CZandrelDlg::SetLanguage(int32_t language) {
   g_language = language;
+  FollowLanguageInQtTexts(language);
   const auto text = [](const char* german, const char* second) { return QString::fromUtf8(LangText(german, second)); };
   m_targetButton->setText(text("Ziel wählen", "Выбрать цель"));
   m_refreshButton->setText(text("Aktualisieren", "Обновить"));

@@ -53,7 +53,6 @@ void CZandrelDlg::StartTest(bool write) {
     if (decision.refreshStatus) UpdateStatus();
     return;
   }
-  g_testJob.SetTestAmount(decision.amountMB);
   // Only OK to press: the test starts however the box is closed.
   if (decision.capacityWarning) {
     MessageBox::Show(this, MessageBox::Icon::kWarning, QString::fromStdString(*decision.capacityWarning));
@@ -62,7 +61,7 @@ void CZandrelDlg::StartTest(bool write) {
   g_testJob.m_write = write;
   g_testJob.m_verify = true;
 
-  CProgressDialog progress(this);
+  CProgressDialog progress(this, decision);
   progress.exec();
   UpdateStatus();
 }

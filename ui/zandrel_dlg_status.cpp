@@ -14,7 +14,8 @@ namespace zandrel {
 
 void CZandrelDlg::OnChooseTarget() {
   const std::optional<QString> folder = FolderBrowser::Choose(
-      this, QString::fromUtf8(LangText("Bitte wählen Sie einen Ordner", "Пожалуйста, выберите папку")));
+      this, QString::fromUtf8(LangText("Bitte wählen Sie einen Ordner", "Пожалуйста, выберите папку")),
+      QString::fromStdString(g_testJob.m_targetDir.value_or(std::string())));
   // A cancelled browser, or an item without a file-system path, keeps the
   // previous target and status.
   if (!folder || folder->isEmpty()) return;
@@ -38,10 +39,15 @@ void CZandrelDlg::UpdateStatus() {
     // The all-free-space caption keeps whatever it shows.
     m_refreshButton->setEnabled(false);
     m_targetLabel->setText(QString::fromUtf8(NoneChosenText()));
+    m_targetLabel->setToolTip(QString());
     m_statusLine->clear();
     return;
   }
-  m_targetLabel->setText(QString::fromStdString(*g_testJob.m_targetDir));
+  // A long path is shortened in the middle, where it differs least; the
+  // whole path stays in the tooltip.
+  const QString target = QString::fromStdString(*g_testJob.m_targetDir);
+  m_targetLabel->setText(m_targetLabel->fontMetrics().elidedText(target, Qt::ElideMiddle, m_targetLabel->width()));
+  m_targetLabel->setToolTip(target);
   m_refreshButton->setEnabled(true);
   m_allSpaceRadio->setText(QString::fromStdString(status.freeSpaceCaption));
   m_statusLine->setText(QString::fromStdString(status.statusLine));

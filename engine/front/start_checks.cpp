@@ -55,10 +55,12 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
-  const uint64_t freeMB = job.GetFreeMB();
-  if (freeMB == MBYTES_UNKNOWN) return Refuse(AccessErrorText(), true);
+  const TargetFacts seen = job.QueryTargetFacts();
+  const uint64_t freeMB = seen.freeMB;
+  if (freeMB == MBYTES_UNKNOWN || !seen.volumeId) return Refuse(AccessErrorText(), true);
 
   const uint64_t testDataMB = job.GetTestDataMB();
+  if (job.TestFileHeld()) return Refuse(HeldByAnotherRunText(), true);
   // A write would fail on the first name taken, so any *.zdl name refuses it,
   // also one beyond a gap in the numbering.
   if (request.write && (testDataMB != 0 || job.TestFilesExist())) {
@@ -67,6 +69,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   if (testDataMB == MBYTES_BADFILES) return Refuse(WrongLengthsRefusal(), true);
 
   StartDecision decision;
+  decision.seen = seen;
   if (!request.write) {
     // Amount 0 would make the run measure and "verify" all free space.
     // Refuse with what the status says of the folder instead.
@@ -91,6 +94,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
     if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
     if (amountMB > freeMB) {
       decision = Refuse(NotEnoughSpaceRefusal(), false);
+      decision.seen = seen;
       decision.freeMB = job.GetFreeMB();
       return decision;
     }

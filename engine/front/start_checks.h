@@ -34,13 +34,17 @@ struct StartDecision {
   uint64_t amountMB = 0;
   // Shown before the start when the tested amount differs from the capacity.
   std::optional<std::string> capacityWarning;
+  // What the checks saw of the target; the run keeps to it (PrepareRun).
+  TargetFacts seen;
 
   bool Refused() const { return refusal.has_value(); }
 };
 
 // Checks the job's target folder for `request`, in this order:
-//  1. the volume cannot be queried: refused with the access-error text;
-//  2. write while test data or any *.zdl name exists (damaged or foreign
+//  1. the volume cannot be queried (its free space or its identity):
+//     refused with the access-error text;
+//  2. a test file is held by another run: refused with its text;
+//  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
 //  3. test files of wrong length: refused with the wrong-lengths text;
 //  4. verify without any test data: refused with the folder's status line

@@ -34,6 +34,11 @@ const char* DeleteFilesText() {
   return LangText("Dateien *.zdl bitte löschen.", "Пожалуйста, удалите файлы *.zdl.");
 }
 
+const char* HeldByAnotherRunText() {
+  return LangText("Die Testdateien werden gerade von einem anderen laufenden Test benutzt.",
+                  "Тестовые файлы сейчас используются другим запущенным тестом.");
+}
+
 TargetStatus UnreadableTargetStatus() {
   TargetStatus status;
   status.outcome = TargetOutcome::kUnreadable;
@@ -52,7 +57,12 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
   status.testDataMB = job.GetTestDataMB();
-  if (status.testDataMB == 0 && !job.TestFilesExist()) {
+  if (job.TestFileHeld()) {
+    // Another run holds the file it works on; its set looks incomplete or
+    // damaged from here, but deleting it would destroy that test.
+    status.outcome = TargetOutcome::kHeldByAnotherRun;
+    status.statusLine = HeldByAnotherRunText();
+  } else if (status.testDataMB == 0 && !job.TestFilesExist()) {
     status.outcome = TargetOutcome::kNoTestData;
     status.statusLine = NoTestDataText();
   } else if (status.testDataMB == 0 || status.testDataMB == MBYTES_BADFILES) {

@@ -16,6 +16,8 @@ enum class TargetOutcome {
   kNoTestData,       // readable, no test files: a write may start
   kTestDataPresent,  // readable, a consistent set: a verify may start
   kDeleteFiles,      // readable, damaged or foreign test files: nothing may start
+  kHeldByAnotherRun, // readable, a test file is open in another run: nothing may
+                     // start, and nothing must be deleted
 };
 
 struct TargetStatus {
@@ -53,5 +55,6 @@ const char* AccessErrorText();        // "Fehler beim Zugriff auf das Ziel."
 const char* NoTestDataText();         // "Keine Testdaten vorhanden."
 std::string TestDataPresentText(uint64_t testDataMB);
 const char* DeleteFilesText();        // "Dateien *.zdl bitte löschen."
+const char* HeldByAnotherRunText();
 
 }  // namespace zandrel

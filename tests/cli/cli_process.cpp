@@ -32,7 +32,8 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(m_root, ignored);
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesystem::path& outputDir)
+CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesystem::path& outputDir,
+                       StdoutTo stdoutTo)
     : m_outPath(outputDir / "stdout"), m_errPath(outputDir / "stderr") {
   std::vector<std::string> argv_strings{ZANDREL_CLI_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -42,12 +43,26 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::filesyst
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int pipeEnds[2] = {-1, -1};
+  switch (stdoutTo) {
+    case StdoutTo::kFile:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
+    case StdoutTo::kFullDevice:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case StdoutTo::kClosedPipe:
+      if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+      ::close(pipeEnds[0]);  // nobody will ever read
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+      break;
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (pipeEnds[1] != -1) ::close(pipeEnds[1]);
   if (error != 0) throw std::runtime_error("cannot start " + argv_strings[0]);
 }
 
@@ -75,8 +90,9 @@ CliResult CliProcess::Wait() {
   return result;
 }
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& outputDir) {
-  return CliProcess(args, outputDir).Wait();
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& outputDir,
+                 StdoutTo stdoutTo) {
+  return CliProcess(args, outputDir, stdoutTo).Wait();
 }
 
 std::vector<std::string> ListFolder(const std::filesystem::path& folder) {

@@ -37,11 +37,19 @@ class TempFolder {
   std::filesystem::path m_output;
 };
 
+// Where the child's stdout goes.
+enum class StdoutTo {
+  kFile,        // a file in the output folder, read back by Wait
+  kFullDevice,  // /dev/full: every write fails with ENOSPC
+  kClosedPipe,  // a pipe whose reading end is closed: EPIPE, SIGPIPE
+};
+
 class CliProcess {
  public:
   // Starts zandrel-cli with `args`; stdout and stderr go to files in
   // `outputDir`.
-  CliProcess(const std::vector<std::string>& args, const std::filesystem::path& outputDir);
+  CliProcess(const std::vector<std::string>& args, const std::filesystem::path& outputDir,
+             StdoutTo stdoutTo = StdoutTo::kFile);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -56,7 +64,8 @@ class CliProcess {
   std::filesystem::path m_errPath;
 };
 
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& outputDir);
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& outputDir,
+                 StdoutTo stdoutTo = StdoutTo::kFile);
 
 // Files of a folder, sorted by name, with their sizes: "1.zdl:1048576".
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);

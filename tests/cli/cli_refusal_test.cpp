@@ -1,6 +1,10 @@
 // Everything that keeps a test from starting ends with exit status 3 and its
 // text on stderr, and leaves the folder as it was; `status` shows the main
 // dialog's status line for a folder.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,6 +35,15 @@ void PlainFileAsTarget(const fs::path& target) {
 void MissingTarget(const fs::path& target) { fs::remove(target); }
 void UsersTable(const fs::path& target) { WriteZeros(target / "speed.csv", 7); }
 
+// Test file 1 open and locked, as a running test holds it, until the end of
+// the test program.
+void HeldByARunningTest(const fs::path& target) {
+  WriteZeros(target / "1.zdl", MBYTE);
+  const int fd = ::open((target / "1.zdl").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(fd, -1);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+}
+
 TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
   struct Case {
     const char* name;
@@ -51,6 +64,8 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"verify a short file followed by another", ShortFileBeforeAnother, {"verify", "DIR"},
        "Prüfen nicht möglich, weil Testdatei\\(en\\) falsche Länge\\(n\\) hat/haben\\.\n"},
       {"verify without test data", Nothing, {"verify", "DIR"}, "Keine Testdaten vorhanden\\.\n"},
+      {"verify files a running test holds", HeldByARunningTest, {"verify", "DIR"},
+       "Die Testdateien werden gerade von einem anderen laufenden Test benutzt\\.\n"},
       {"verify a test file beyond a gap", OnlyFileTwo, {"verify", "DIR"},
        "Dateien \\*\\.zdl bitte löschen\\.\n"},
       {"amount zero", Nothing, {"write", "DIR", "--mb", "0"}, "Datenmenge darf nicht 0 sein!\n"},
@@ -66,8 +81,22 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"second language, no space", Nothing, {"write", "DIR", "--mb", "1099511627776", "--lang", "ru"},
        "Недостаточно свободного пространства!\nВесь доступный объём \\(" + free + "\\)\n"},
       {"unknown language", Nothing, {"--lang", "fr", "status", "DIR"}, "[\\s\\S]+"},
-      {"negative amount", Nothing, {"write", "DIR", "--mb", "-5"}, "[\\s\\S]+"},
-      {"amount not a number", Nothing, {"write", "DIR", "--mb", "viel"}, "[\\s\\S]+"},
+      {"negative amount", Nothing, {"write", "DIR", "--mb", "-5"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '-5'\\.\n"},
+      {"amount not a number", Nothing, {"write", "DIR", "--mb", "viel"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht 'viel'\\.\n"},
+      {"empty amount (an unset variable)", Nothing, {"write", "DIR", "--mb", ""},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht ''\\.\n"},
+      {"amount in octal", Nothing, {"write", "DIR", "--mb", "0x10"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '0x10'\\.\n"},
+      {"amount beyond 64 bits, negated", Nothing, {"write", "DIR", "--mb", "-18446744073709551615"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '-18446744073709551615'\\.\n"},
+      {"amount beyond 64 bits", Nothing, {"write", "DIR", "--mb", "18446744073709551616"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '18446744073709551616'\\.\n"},
+      {"amount with a blank", Nothing, {"write", "DIR", "--mb", " 5"},
+       "--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht ' 5'\\.\n"},
+      {"bad amount, second language", Nothing, {"--lang", "ru", "write", "DIR", "--mb", "1e3"},
+       "--mb ожидает объём данных в МБайт из цифр от 0 до 9, а не '1e3'\\.\n"},
       {"no folder", Nothing, {"write"}, "[\\s\\S]+"},
       {"no command", Nothing, {"--json"}, "[\\s\\S]+"},
       {"amount with verify", OneMByteOfTestData, {"verify", "DIR", "--mb", "1"}, "[\\s\\S]+"},
@@ -127,6 +156,11 @@ TEST(CliStatus, ShowsTheFreeSpaceAndTheStatusLine) {
        kExitOk},
       {"second language, damaged", WrongLength, {"--lang", "ru"},
        "Весь доступный объём \\([0-9]+ MByte\\)\nПожалуйста, удалите файлы \\*\\.zdl\\.\n", kExitOk},
+      {"files held by a running test", HeldByARunningTest, {},
+       freeLine + "Die Testdateien werden gerade von einem anderen laufenden Test benutzt\\.\n", kExitOk},
+      {"second language, held", HeldByARunningTest, {"--lang", "ru"},
+       "Весь доступный объём \\([0-9]+ MByte\\)\nТестовые файлы сейчас используются другим запущенным тестом\\.\n",
+       kExitOk},
       {"second language, missing", MissingTarget, {"--lang", "ru"},
        "Весь доступный объём\nОшибка доступа\n", kExitRefused},
   };

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM stop a running write as Cancel does: the units written
+// SIGINT, SIGTERM and SIGHUP stop a running write as Cancel does: the units written
 // stay as a whole, verifiable test-file set, and the program ends with 130
 // and no report.
 #include <sys/statvfs.h>
@@ -36,8 +36,8 @@ TEST(CliStop, SignalDuringWriteKeepsTheWrittenUnitsAndEndsWithoutReport) {
     int signal;
     bool json;
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}}) {
-    SCOPED_TRACE(c.signal == SIGINT ? "SIGINT" : "SIGTERM with --json");
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, false}}) {
+    SCOPED_TRACE(c.signal == SIGINT ? "SIGINT" : c.signal == SIGHUP ? "SIGHUP" : "SIGTERM with --json");
     TempFolder folder;
     const std::string dir = folder.target().string();
     // Large enough that the write is far from done when the signal comes.

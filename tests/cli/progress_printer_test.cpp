@@ -19,15 +19,19 @@ class ProgressPrinterTest : public ::testing::Test {
   void SetUp() override { g_language = 0; }
   std::string Printed() const { return m_captured.Text(); }
 
+  // A run of 4 MByte written and verified: the write ends at 50 %.
   static TestProgress Phase(bool writeRunning, bool verifyStarted, bool verifyRunning,
-                            uint64_t verifyStart = 100) {
+                            uint64_t pass = 1) {
     TestProgress p;
     p.m_writeStarted = true;
     p.m_writeRunning = writeRunning;
     p.m_writeStartTicks = 1;
+    p.m_writtenMB = writeRunning ? 2 : 4;
+    p.m_totalMB = 8;
     p.m_verifyStarted = verifyStarted;
     p.m_verifyRunning = verifyRunning;
-    p.m_verifyStartTicks = verifyStart;
+    p.m_verifyStartTicks = 100 * pass;
+    p.m_verifyPass = verifyStarted ? pass : 0;
     return p;
   }
 
@@ -54,7 +58,7 @@ TEST_F(ProgressPrinterTest, TerminalRefreshesOneLinePerPhaseInPlace) {
 
   const std::string w1 = "Schreiben: 4 MByte, 2 s (noch 1:02 min), 2,00 MByte/s, 25 %";
   const std::string w2 = "Schreiben: 4 MByte, 3 s (noch 5 s), 2,00 MByte/s, 30 %";
-  const std::string w3 = "Schreiben: 4 MByte, 4 s, 2,00 MByte/s, 60 %";
+  const std::string w3 = "Schreiben: 4 MByte, 4 s, 2,00 MByte/s, 50 %";
   const std::string v1 = "Prüfen: 1 MByte, 1 s (noch 3 s), 1,00 MByte/s, 60 %";
   const std::string v2 = "Prüfen: 1 MByte, 5 s, 1,00 MByte/s, 100 %";
   // A shorter line is padded with blanks over the longer one before it; the
@@ -67,20 +71,40 @@ TEST_F(ProgressPrinterTest, TerminalRefreshesOneLinePerPhaseInPlace) {
   EXPECT_EQ(Printed(), expected);
 }
 
-TEST_F(ProgressPrinterTest, NotTerminalPrintsEachPhaseOnceWhenItEnds) {
+TEST_F(ProgressPrinterTest, NotTerminalPrintsEachPhaseOnceWithItsFinalFigures) {
   ProgressPrinter printer(m_file, false);
   printer.Update(Phase(true, false, false), View("2 s (noch 1:02 min)", "", 25));
+  // The first update after the write shows the bar already in the verify.
   printer.Update(Phase(false, true, true), View("4 s", "1 s (noch 3 s)", 60));
   printer.Update(Phase(false, true, true), View("4 s", "2 s (noch 2 s)", 70));
-  // Endless mode: a new pass began between two updates; the previous pass
-  // gets its line with the last figures seen.
-  printer.Update(Phase(false, true, true, 200), View("4 s", "1 s (noch 4 s)", 55));
-  printer.Finish(Phase(false, true, false, 200), View("4 s", "5 s", 100));
+  // Endless mode: pass 1 ended; its line has its own final figures, not the
+  // last ones an update saw.
+  printer.PassDone(Phase(false, true, false), View("4 s", "3 s", 100));
+  printer.Update(Phase(false, true, true, 2), View("4 s", "1 s (noch 4 s)", 55));
+  printer.PassDone(Phase(false, true, false, 2), View("4 s", "4 s", 100));
+  // Pass 3 ended through a failure: no end of its own, the final figures.
+  printer.Finish(Phase(false, true, false, 3), View("4 s", "5 s", 100));
 
   EXPECT_EQ(Printed(),
-            "Schreiben: 4 MByte, 4 s, 2,00 MByte/s, 60 %\n"
-            "Prüfen: 1 MByte, 2 s (noch 2 s), 1,00 MByte/s, 70 %\n"
+            "Schreiben: 4 MByte, 4 s, 2,00 MByte/s, 50 %\n"
+            "Prüfen: 1 MByte, 3 s, 1,00 MByte/s, 100 %\n"
+            "Prüfen: 1 MByte, 4 s, 1,00 MByte/s, 100 %\n"
             "Prüfen: 1 MByte, 5 s, 1,00 MByte/s, 100 %\n");
+}
+
+TEST_F(ProgressPrinterTest, TerminalEndsEachPassOnItsOwnLine) {
+  ProgressPrinter printer(m_file, true);
+  printer.Update(Phase(false, true, true), View("4 s", "1 s (noch 3 s)", 60));
+  printer.PassDone(Phase(false, true, false), View("4 s", "3 s", 100));
+  printer.Update(Phase(false, true, true, 2), View("4 s", "1 s (noch 4 s)", 55));
+  printer.Finish(Phase(false, true, false, 2), View("4 s", "2 s", 100));
+  const std::string w = "Schreiben: 4 MByte, 4 s, 2,00 MByte/s, 50 %";
+  const std::string v1 = "Prüfen: 1 MByte, 1 s (noch 3 s), 1,00 MByte/s, 60 %";
+  const std::string v1End = "Prüfen: 1 MByte, 3 s, 1,00 MByte/s, 100 %";
+  const std::string v2 = "Prüfen: 1 MByte, 1 s (noch 4 s), 1,00 MByte/s, 55 %";
+  const std::string v2End = "Prüfen: 1 MByte, 2 s, 1,00 MByte/s, 100 %";
+  EXPECT_EQ(Printed(), "\r" + w + "\n" + "\r" + v1 + "\r" + v1End + std::string(v1.size() - v1End.size(), ' ') +
+                           "\n" + "\r" + v2 + "\r" + v2End + std::string(v2.size() - v2End.size(), ' ') + "\n");
 }
 
 }  // namespace

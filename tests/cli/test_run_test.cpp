@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "captured_stream.h"
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
+#include "engine/front/start_checks.h"
 #include "engine/lang.h"
 #include "platform/sim_volume.h"
 
@@ -24,11 +26,23 @@ class RunTestOnSimVolume : public ::testing::Test {
     g_language = 0;
     m_volume.AddFolder("/stick");
     m_job.SetTargetDir("/stick");
-    m_job.SetTestAmount(4);
     m_job.m_write = true;
     m_job.m_verify = true;
   }
   std::string Printed() const { return m_captured.Text(); }
+
+  RunOutcome Run(ProgressPrinter& progress,
+                 RunController::ThreadStarter starter = &RunController::StartThread) {
+    StartRequest request;
+    request.allFreeSpace = false;
+    request.typedMB = 4;
+    const StartDecision decision = CheckStart(m_job, request);
+    EXPECT_FALSE(decision.Refused());
+    const TestRunResult result = RunTest(m_job, decision, progress, std::move(starter));
+    m_finalText = result.finalText;
+    return result.outcome;
+  }
+  std::string m_finalText;
 
   static size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -47,7 +61,7 @@ class RunTestOnSimVolume : public ::testing::Test {
 TEST_F(RunTestOnSimVolume, TellsOnceThatTheFileSystemRefusedDirectIo) {
   m_volume.SetDirectIo(false);
   ProgressPrinter progress(m_file, false);
-  const RunOutcome outcome = RunTest(m_job, progress);
+  const RunOutcome outcome = Run(progress);
 
   EXPECT_EQ(ExitStatusOf(outcome), kExitOk);
   const std::string printed = Printed();
@@ -59,7 +73,7 @@ TEST_F(RunTestOnSimVolume, TellsOnceThatTheFileSystemRefusedDirectIo) {
 
 TEST_F(RunTestOnSimVolume, DirectIoRunsWithoutTheNote) {
   ProgressPrinter progress(m_file, false);
-  const RunOutcome outcome = RunTest(m_job, progress);
+  const RunOutcome outcome = Run(progress);
   EXPECT_EQ(ExitStatusOf(outcome), kExitOk);
   EXPECT_EQ(Count(Printed(), WithoutDirectIoNote()), 0u);
 }
@@ -98,16 +112,28 @@ TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
 TEST_F(RunTestOnSimVolume, FailedWriteEndsAsFailedWithItsText) {
   m_volume.FailAt(SimVolume::Op::kWrite, "/stick/1.zdl", 2, {ErrorCondition::kIoError, 5});
   ProgressPrinter progress(m_file, false);
-  const RunOutcome outcome = RunTest(m_job, progress);
+  const RunOutcome outcome = Run(progress);
 
   EXPECT_FALSE(outcome.stopped);
   ASSERT_TRUE(outcome.errorText.has_value());
   EXPECT_EQ(ExitStatusOf(outcome), kExitFailed);
   EXPECT_STREQ(ResultWordOf(outcome), "failed");
-  EXPECT_EQ(FinalText(outcome).rfind(*outcome.errorText, 0), 0u) << FinalText(outcome);
+  EXPECT_EQ(m_finalText.rfind(*outcome.errorText, 0), 0u) << m_finalText;
   // The two units before the failure were written; no verify followed.
   EXPECT_EQ(Count(Printed(), "\nSchreiben: 2 MByte, "), 1u) << Printed();
   EXPECT_EQ(Count(Printed(), "Prüfen:"), 0u) << Printed();
+}
+
+TEST_F(RunTestOnSimVolume, ThreadThatCannotStartEndsAsFailedNotThroughMain) {
+  ProgressPrinter progress(m_file, false);
+  const RunOutcome outcome = Run(progress, [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  EXPECT_EQ(ExitStatusOf(outcome), kExitFailed);
+  ASSERT_TRUE(outcome.errorText.has_value());
+  EXPECT_EQ(outcome.errorText->rfind("Der Test konnte nicht gestartet werden: ", 0), 0u);
+  EXPECT_EQ(m_finalText.rfind(*outcome.errorText, 0), 0u) << m_finalText;
+  EXPECT_FALSE(m_volume.Exists("/stick/1.zdl"));
 }
 
 }  // namespace

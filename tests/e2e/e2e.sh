@@ -271,12 +271,14 @@ case_foreign_files() {
   expect_rc 3
   expect_said "Schreiben nicht möglich, weil Dateien existieren."
 
-  # 1.zdl links to the user's photo: a write is refused, a verify only reads.
+  # 1.zdl links to the user's photo: a write is refused, and a verify does
+  # not follow the link either (only regular files are test files).
   cli write "$s" --mb 1
   expect_rc 3
   expect_said "Schreiben nicht möglich, weil Dateien existieren."
   cli verify "$s"
-  expect_rc 1
+  expect_rc 3
+  expect_said "Dateien *.zdl bitte löschen."
 
   # 1.zdl links to nothing yet: the link is never followed to create a file.
   cli write "$g" --mb 1
@@ -295,12 +297,18 @@ case_second_instance() {
   before=$(snapshot "$MNT")
   cli_background first write "$MNT" --mb 48
   wait_for_size "$MNT/1.zdl" $((4 * MB))
+  # The running test holds its file: a write and a verify are refused with
+  # what keeps them out, and neither they nor the status ask to delete the
+  # files.
   cli write "$MNT" --mb 8
   expect_rc 3
-  expect_said "Schreiben nicht möglich, weil Dateien existieren."
-  # The running test holds its file: a verify finds no test data to read.
+  expect_said "Die Testdateien werden gerade von einem anderen laufenden Test benutzt."
   cli verify "$MNT"
   expect_rc 3
+  expect_said "Die Testdateien werden gerade von einem anderen laufenden Test benutzt."
+  cli status "$MNT"
+  expect_rc 0
+  expect_out "Die Testdateien werden gerade von einem anderen laufenden Test benutzt."
   cli_wait first
   expect_rc 0
   expect_out "Fertig, kein Fehler aufgetreten."

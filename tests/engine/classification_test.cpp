@@ -73,7 +73,7 @@ TEST_F(Classification, EachSectorLandsInTheClassItsContentDemands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_job.FillPattern(kBase);
-    m_job.m_progress = TestProgress();
+    TestJobProbe::Progress(m_job) = TestProgress();
     m_job.m_foreignOffsets.Clear();
     c.change(*this);
     m_job.ClassifySector(Words(3), kBase + 3 * 512);

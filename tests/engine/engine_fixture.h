@@ -15,6 +15,15 @@
 #include "engine/test_job.h"
 #include "platform/sim_volume.h"
 
+namespace zandrel {
+
+// The tests' way to the job's progress record, which no front end touches.
+struct TestJobProbe {
+  static TestProgress& Progress(CTestJob& job) { return job.m_progress; }
+};
+
+}  // namespace zandrel
+
 namespace zandrel::testing {
 
 // Counts WM_JOB_DONE; a test thread can wait for it.

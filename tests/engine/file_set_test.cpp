@@ -113,10 +113,10 @@ TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
   stick.job.m_write = true;
   stick.job.m_verify = true;
   stick.job.SetErrorText("failure of the last run");
-  stick.job.m_progress.m_writeStarted = true;
-  stick.job.m_progress.m_verifyStarted = true;
-  stick.job.m_progress.m_errorFound = true;
-  stick.job.m_progress.m_sectorsOk = 42;
+  TestJobProbe::Progress(stick.job).m_writeStarted = true;
+  TestJobProbe::Progress(stick.job).m_verifyStarted = true;
+  TestJobProbe::Progress(stick.job).m_errorFound = true;
+  TestJobProbe::Progress(stick.job).m_sectorsOk = 42;
   stick.job.m_withoutDirectIo = true;
 
   stick.job.SetTestAmount(0);

@@ -122,14 +122,14 @@ TEST(Canary, IsRemovedOnEveryWayOutAndNeverWrittenByAVerify) {
       {"stop during the write",
        [](SimStick& s) {
          s.volume.SetHook([&s](Op op, uint64_t index, const std::string&) {
-           if (op == Op::kWrite && index == 2) s.job.m_progress.m_abort = true;
+           if (op == Op::kWrite && index == 2) s.job.RequestStop();
          });
        },
        true, false, 0},
       {"stop during the verify",
        [](SimStick& s) {
          s.volume.SetHook([&s](Op op, uint64_t, const std::string& path) {
-           if (op == Op::kRead && path == s.FileName(1)) s.job.m_progress.m_abort = true;
+           if (op == Op::kRead && path == s.FileName(1)) s.job.RequestStop();
          });
        },
        true, true, 0},

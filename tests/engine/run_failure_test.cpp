@@ -85,10 +85,8 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
          s.volume.PutFile(s.FileName(1), PatternData(0, 2));
          s.volume.HoldOpen(s.FileName(1), true);
        },
-       // The simulated medium's lock refusal carries the C library's
-       // EWOULDBLOCK, 11 on Linux.
        "Fehler beim Öffnen der Datei '/stick/1.zdl'.\r\n"
-       "(Resource temporarily unavailable Code " + std::to_string(EWOULDBLOCK) + ")\r\n"},
+       "(Device or resource busy Code " + std::to_string(EBUSY) + ")\r\n"},
       {"open denied, second language", 1, 4 * G, 2, false,
        [](SimStick& s) {
          s.volume.PutFile(s.FileName(1), PatternData(0, 2));

@@ -128,7 +128,7 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
     stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
       if (op != Op::kWrite || path != stick.FileName(1)) return;
       stick.job.SetTestAmount(c.requestedMB);
-      stick.job.m_progress.m_writtenMB = c.writtenMB;
+      TestJobProbe::Progress(stick.job).m_writtenMB = c.writtenMB;
     });
     stick.job.m_verify = false;
     EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), c.accepted ? 0 : 1);
@@ -148,7 +148,7 @@ TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   SimStick stick(GBYTE);
   // Write 0 is the canary's; 1 to 3 are the units of 1.zdl.
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kWrite && index == 3) stick.job.m_progress.m_abort = true;
+    if (op == Op::kWrite && index == 3) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(8, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -166,7 +166,7 @@ TEST(Run, StopDuringVerifyEndsThePassQuietly) {
   // Units are read ahead on other threads, so the stop reaches the worker
   // while it takes unit 0, 1 or 2; unit 1's read cannot finish before it.
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
-    if (op == Op::kRead && index == 1) stick.job.m_progress.m_abort = true;
+    if (op == Op::kRead && index == 1) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(6, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -184,7 +184,7 @@ TEST(Run, EndlessPassesRestartTheirFiguresUntilStopped) {
   // The fifth open is file 1 of pass 3: the stop comes before its first unit.
   int opens = 0;
   stick.volume.SetHook([&](Op op, uint64_t, const std::string&) {
-    if (op == Op::kOpen && ++opens == 5) stick.job.m_progress.m_abort = true;
+    if (op == Op::kOpen && ++opens == 5) stick.job.RequestStop();
   });
   EXPECT_EQ(stick.Run(2, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
@@ -206,19 +206,6 @@ TEST(Run, EndlessModeEndsWithThePassThatFoundAnError) {
   ASSERT_TRUE(p.m_errorFound);
   EXPECT_EQ(p.m_firstErrorOffset, 3000u * 512 + 16);
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 2u);  // one pass
-}
-
-TEST(Run, WorkerThreadPostsOnceAndLeavesTheJob) {
-  SimStick stick(GBYTE);
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
-  stick.job.SetTestAmount(4);
-  stick.job.PrepareRun();
-  BeginWorkerThread(stick.job, stick.done);
-  ASSERT_TRUE(stick.done.WaitFor(1));
-  EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 4u * 2048);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_EQ(stick.done.Count(), 1);
 }
 
 }  // namespace

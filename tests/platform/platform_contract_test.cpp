@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim_volume.h"
 #include "platform/system_services.h"
 #include "tests/platform/test_backends.h"
 
@@ -34,34 +36,41 @@ TEST_P(PlatformContract, CreateNewRefusesEveryTakenOrUnreachableName) {
   struct Case {
     std::string path;
     ErrorCondition expected;
+    int code;
   };
   const Case cases[] = {
-      {PathOf("1.zdl"), ErrorCondition::kFileExists},
-      {PathOf("2.zdl"), ErrorCondition::kFileExists},
-      {PathOf("missing/1.zdl"), ErrorCondition::kFileNotFound},
+      {PathOf("1.zdl"), ErrorCondition::kFileExists, EEXIST},
+      {PathOf("2.zdl"), ErrorCondition::kFileExists, EEXIST},
+      {PathOf("missing/1.zdl"), ErrorCondition::kFileNotFound, ENOENT},
   };
   for (const Case& c : cases) {
     SystemError err;
     EXPECT_EQ(platform().CreateNew(c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
-    EXPECT_NE(err.code, 0u) << c.path;
+    EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
   }
   EXPECT_EQ(backend().Content(PathOf("1.zdl")), kept);
 }
 
 TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
   backend().MakeFolder(PathOf("3.zdl"));
-  SystemError err;
-  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
-  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
-  err = {};
-  EXPECT_EQ(platform().OpenExisting(PathOf("missing/1.zdl"), &err), nullptr);
-  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
-  // A folder in the place of a test file is no end of the set.
-  err = {};
-  EXPECT_EQ(platform().OpenExisting(PathOf("3.zdl"), &err), nullptr);
-  EXPECT_NE(err.condition, ErrorCondition::kFileNotFound);
-  EXPECT_NE(err.condition, ErrorCondition::kNone);
+  struct Case {
+    std::string path;
+    ErrorCondition expected;
+    int code;
+  };
+  const Case cases[] = {
+      {PathOf("1.zdl"), ErrorCondition::kFileNotFound, ENOENT},
+      {PathOf("missing/1.zdl"), ErrorCondition::kFileNotFound, ENOENT},
+      // A folder in the place of a test file is no end of the set.
+      {PathOf("3.zdl"), ErrorCondition::kAccessDenied, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SystemError err;
+    EXPECT_EQ(platform().OpenExisting(c.path, &err), nullptr) << c.path;
+    EXPECT_EQ(err.condition, c.expected) << c.path;
+    EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+  }
 }
 
 TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
@@ -70,6 +79,8 @@ TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
+  EXPECT_EQ(platform().ErrorText(err), std::strerror(EBUSY));
   ASSERT_TRUE(writer->Close(&err));
 
   auto reader = platform().OpenExisting(PathOf("1.zdl"), &err);
@@ -244,6 +255,27 @@ TEST_P(PlatformContract, DropCachedDataAnswersForWrittenFilesAndRefusesMissingOn
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(AllBackends()),
                          [](const auto& backend) { return backend.param.name; });
+
+}  // namespace
+}  // namespace zandrel::testing
+
+namespace zandrel::testing {
+namespace {
+
+// A name another run holds: the real medium lets the other run win the new
+// file's lock; the simulated one must answer the same way.
+TEST(SimVolume, CreateNewOfAHeldNameFailsAsSharingViolationAndLeavesTheEmptyFile) {
+  SimVolume volume(64 * kUnit);
+  volume.AddFolder("/stick");
+  volume.HoldOpen("/stick/1.zdl", true);
+  SystemError err;
+  EXPECT_EQ(volume.CreateNew("/stick/1.zdl", &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
+  EXPECT_EQ(volume.FileContent("/stick/1.zdl"), std::vector<unsigned char>{});
+  volume.HoldOpen("/stick/1.zdl", false);
+  EXPECT_NE(volume.OpenExisting("/stick/1.zdl", &err), nullptr);
+}
 
 }  // namespace
 }  // namespace zandrel::testing

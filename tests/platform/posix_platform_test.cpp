@@ -186,14 +186,6 @@ TEST(PosixPlatform, CreateNewNeverFollowsASymbolicLink) {
   std::ifstream kept(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "/nowhere"));
-
-  // Reading through a link loses nothing and is allowed.
-  SystemError err;
-  auto reader = platform.OpenExisting(folder.path() + "/1.zdl", &err);
-  ASSERT_NE(reader, nullptr);
-  uint64_t size = 0;
-  ASSERT_TRUE(reader->Size(&size, &err));
-  EXPECT_EQ(size, 8u);
 }
 
 TEST(PosixPlatform, HeldFileReportsDeviceBusy) {
@@ -208,14 +200,35 @@ TEST(PosixPlatform, HeldFileReportsDeviceBusy) {
   EXPECT_EQ(platform.ErrorText(err), std::strerror(EBUSY));
 }
 
-TEST(PosixPlatform, PipeInPlaceOfATestFileIsRefusedWithoutHanging) {
+// Only a regular file is a test file, and it is looked at before it is
+// opened: a pipe's writer is never disturbed, and a link is never followed
+// to a device or to another folder's test file.
+TEST(PosixPlatform, OnlyRegularFilesOpenAsTestFiles) {
   TempFolder folder;
+  TempFolder elsewhere;
   PosixPlatform platform;
-  const std::string path = folder.path() + "/1.zdl";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   SystemError err;
-  EXPECT_EQ(platform.OpenExisting(path, &err), nullptr);
-  EXPECT_EQ(err.condition, ErrorCondition::kOther);
+  auto other = platform.CreateNew(elsewhere.path() + "/1.zdl", &err);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->Close(&err));
+  const std::string pipe = folder.path() + "/1.zdl";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A writer that would die of SIGPIPE if a reader came and went.
+  const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_NE(writer, -1);
+  ASSERT_EQ(::write(writer, "data", 4), 4);
+  std::filesystem::create_symlink(elsewhere.path() + "/1.zdl", folder.path() + "/2.zdl");
+  std::filesystem::create_symlink("/dev/zero", folder.path() + "/3.zdl");
+  for (const char* name : {"/1.zdl", "/2.zdl", "/3.zdl"}) {
+    err = {};
+    EXPECT_EQ(platform.OpenExisting(folder.path() + name, &err), nullptr) << name;
+    EXPECT_EQ(err.condition, ErrorCondition::kOther) << name;
+    EXPECT_EQ(err.code, static_cast<uint32_t>(EINVAL)) << name;
+  }
+  // Nothing read what the writer put into the pipe.
+  char back[8] = {};
+  EXPECT_EQ(::read(writer, back, sizeof back), 4);
+  ::close(writer);
 }
 
 TEST(PosixPlatform, FilesystemWithoutDirectIoFallsBackToBuffered) {

@@ -47,16 +47,17 @@ TEST(FormatPhaseTime, EndedPhaseShowsTheElapsedTimeAlone) {
 
 TEST(FormatPhaseTime, PhaseBehindItsEstimatedEndShowsNoTimeLeft) {
   // All 65 MByte but the last are done and the last is 3 s late: the
-  // estimate is -3 s, which must not wrap into billions of hours.
+  // estimate is -3 s, which must not wrap into billions of hours. The time
+  // runs on to now.
   {
     ScopedLanguage scoped(kGerman);
     EXPECT_EQ(FormatPhaseTime(kStart, kEnd, kFrequency, true, 65, 65, kEnd + 3 * kFrequency),
-              "1:05 min (noch 0 s)");
+              "1:08 min (noch 0 s)");
   }
   {
     ScopedLanguage scoped(kSecond);
     EXPECT_EQ(FormatPhaseTime(kStart, kEnd, kFrequency, true, 65, 65, kEnd + 3 * kFrequency),
-              "1:05 min (0 s осталось)");
+              "1:08 min (0 s осталось)");
   }
 }
 
@@ -64,7 +65,10 @@ TEST(FormatPhaseTime, NoEstimateBeforeTheFirstMByte) {
   // The end value lies a few ticks after the start until the first MByte is
   // done; extrapolating from that would show noise.
   ScopedLanguage scoped(kGerman);
-  EXPECT_EQ(FormatPhaseTime(kStart, kStart + 3, kFrequency, true, 0, 30000, kStart + 1500), "0 s");
+  EXPECT_EQ(FormatPhaseTime(kStart, kStart + 3, kFrequency, true, 0, 30000, kStart + 1500), "1 s");
+  // A slow medium still on its first MByte: the time counts from the start.
+  EXPECT_EQ(FormatPhaseTime(kStart, kStart + 3, kFrequency, true, 0, 30000, kStart + 75 * kFrequency),
+            "1:15 min");
 }
 
 TEST(FormatPhaseTime, AbsurdInputsStayWellDefined) {

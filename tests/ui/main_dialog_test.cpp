@@ -1,9 +1,14 @@
 // The main dialog: its first state, the status of real target folders, the
 // language switch, the About entry and the layout in dialog units.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -102,6 +107,52 @@ TEST_F(MainDialog, StatusFollowsWhatTheTargetHolds) {
     EXPECT_TRUE(Enabled(1002));
     EXPECT_TRUE(Enabled(1008));
   }
+}
+
+// Test files that a running test holds look damaged from outside; the status
+// must not tell the user to delete them.
+TEST_F(MainDialog, FilesHeldByARunningTestHaveTheirOwnStatus) {
+  for (const int32_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    TempFolder folder;
+    folder.MakeFile(U("1.zdl"), kMB);
+    const int fd = ::open(QString(folder.Path() + U("/1.zdl")).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    g_language = language;
+    ChooseTarget(folder.Path());
+    EXPECT_EQ(Text(1018), language == 0 ? U("Die Testdateien werden gerade von einem anderen laufenden Test benutzt.")
+                                        : U("Тестовые файлы сейчас используются другим запущенным тестом."));
+    EXPECT_FALSE(Enabled(1006));
+    EXPECT_FALSE(Enabled(1007));
+    ::close(fd);
+  }
+  g_language = 0;
+}
+
+// Qt's own texts, the folder chooser's among them, follow the language
+// switch.
+TEST_F(MainDialog, QtTextsFollowTheLanguageSwitch) {
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+  EXPECT_EQ(cancel(), QString::fromUtf8("Отмена"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Перейти к:"));
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  EXPECT_EQ(cancel(), U("Abbrechen"));
+}
+
+// A path longer than its label is shortened with an ellipsis; the tooltip
+// keeps it whole.
+TEST_F(MainDialog, LongTargetPathIsElidedWithTheWholePathAsTooltip) {
+  TempFolder folder;
+  const QString longPath = folder.Path() + U("/") + QString(60, QLatin1Char('a')) + U("/") + QString(60, QLatin1Char('b'));
+  ASSERT_TRUE(QDir().mkpath(longPath));
+  ChooseTarget(longPath);
+  auto* label = Find<QLabel>(m_dialog.get(), 1009);
+  EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  EXPECT_EQ(label->toolTip(), longPath);
+  EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
 }
 
 TEST_F(MainDialog, RefreshAfterTheFolderIsGoneShowsTheAccessError) {

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QGroupBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -123,15 +125,28 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
       // Wait until the endless verification is under way.
       ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+      if (way == Way::kButton) {
+        // The verify group names the pass its figures belong to.
+        const QRegularExpression passTitle(U("^Prüfen \\(Durchgang (\\d+)\\)$"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              const auto match = passTitle.match(Find<QGroupBox>(&progress, 1027)->title());
+              return match.hasMatch() && match.captured(1).toInt() >= 2;
+            },
+            20000))
+            << Find<QGroupBox>(&progress, 1027)->title().toStdString();
+      }
       switch (way) {
         case Way::kButton: Find<QAbstractButton>(&progress, 2)->click(); break;
         case Way::kEscape: QTest::keyClick(&progress, Qt::Key_Escape); break;
         case Way::kCloseBox: progress.close(); break;
       }
-      // Only a request: the dialog is still open and unchanged.
-      EXPECT_TRUE(g_testJob.m_progress.m_abort);
+      // Only a request: the dialog is still open and shows that the stop
+      // is under way.
+      EXPECT_TRUE(progress.StopRequested());
       EXPECT_TRUE(progress.isVisible());
-      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Abbrechen"));
+      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Wird abgebrochen …"));
+      EXPECT_FALSE(Find<QAbstractButton>(&progress, 2)->isEnabled());
       closedByItself = QTest::qWaitFor([&] { return !progress.isVisible(); }, 10000);
     });
     EXPECT_TRUE(closedByItself);
@@ -141,6 +156,25 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
     Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(false);
     Find<QLineEdit>(m_dialog.get(), 1004)->clear();
   }
+}
+
+// Every caption fits its button, in both languages.
+TEST_F(ProgressDialog, ButtonCaptionsFitInBothLanguages) {
+  for (const int number : {1022, 1023}) {
+    Find<QAbstractButton>(m_dialog.get(), number)->click();
+    TempFolder folder;
+    ChooseTarget(folder.Path());
+    TypeAmount(*m_dialog, U("1"));
+    ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
+      ASSERT_TRUE(WaitForJobDone(progress));
+      for (const int button : {2, 1028}) {
+        auto* control = Find<QAbstractButton>(&progress, button);
+        EXPECT_LE(control->sizeHint().width(), control->width()) << control->text().toStdString();
+      }
+      progress.reject();
+    });
+  }
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
 }
 
 // Damages written test data, then verifies it: the defect report on light
@@ -215,10 +249,7 @@ TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
     warning.offset = 0x100000;
     warning.writtenMB = 2;
     warning.storesAtMostMB = 1;
-    {
-      std::lock_guard<std::mutex> lock(g_testJob.m_lock);
-      g_testJob.m_progress.m_earlyWarning = warning;
-    }
+    g_testJob.RecordEarlySamples(0, warning);
     const QString expected = ForBox(BuildEarlyWarningText(warning) + EarlyWarningDialogAdvice());
     EXPECT_TRUE(expected.startsWith(U("Раннее предупреждение: ")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReportOf(progress).startsWith(expected); }, 5000))
@@ -276,12 +307,12 @@ TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
 // before the message is delivered, or one that never started a run, is
 // never reached by it.
 TEST_F(ProgressDialog, EndMessageForAGoneDialogIsHarmless) {
-  auto gone = std::make_unique<CProgressDialog>(m_dialog.get());
+  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
   JobDoneRelay::Instance().Attach(gone.get());
   JobDoneRelay::Instance().PostJobDone();
   gone.reset();
   JobDoneRelay::Instance().PostJobDone();
-  auto next = std::make_unique<CProgressDialog>(m_dialog.get());
+  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
   QCoreApplication::processEvents();
   EXPECT_FALSE(next->JobDone());
 }

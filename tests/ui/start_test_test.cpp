@@ -111,7 +111,7 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, c.message);
     EXPECT_EQ(shown[0].icon, MessageBox::Icon::kError);
-    EXPECT_EQ(shown[0].title, QCoreApplication::applicationName());
+    EXPECT_EQ(shown[0].title, QStringLiteral("Zandrel"));
     EXPECT_EQ(Text(1018), c.statusAfter);
     Find<QAbstractButton>(m_dialog.get(), 1022)->click();
   }

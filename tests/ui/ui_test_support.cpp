@@ -45,7 +45,7 @@ void ClickAndDrive(QAbstractButton* button, const std::function<void(CProgressDi
     opened = true;
     inside(*progress);
     if (progress && progress->isVisible()) {
-      g_testJob.m_progress.m_abort = true;
+      g_testJob.RequestStop();
       WaitForJobDone(*progress);
       if (progress && progress->isVisible()) progress->done(QDialog::Rejected);
     }

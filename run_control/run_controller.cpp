@@ -1,0 +1,99 @@
+#include "run_control/run_controller.h"
+
+#include <exception>
+
+#include "engine/lang.h"
+#include "engine/text_format.h"
+#include "platform/system_services.h"
+
+namespace zandrel {
+
+std::string ThreadStartFailedText(const std::string& reason) {
+  return FormatText(LangText("Der Test konnte nicht gestartet werden: %s\r\n",
+                             "Не удалось запустить тест: %s\r\n"),
+                    reason);
+}
+
+std::thread RunController::StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+RunController::RunController(CTestJob& job, JobDoneTarget& frontEnd, ThreadStarter starter)
+    : m_job(job), m_frontEnd(frontEnd), m_starter(std::move(starter)) {}
+
+RunController::~RunController() {
+  if (m_worker.joinable()) {
+    RequestStop();
+    Join();
+  }
+}
+
+void RunController::Start(const StartDecision& decision) {
+  if (m_started) return;
+  m_started = true;
+  m_job.SetTestAmount(decision.amountMB);
+  m_job.PrepareRun(decision.seen);
+  try {
+    m_worker = m_starter([this] { WorkerThreadProc(&m_job, &m_relay); });
+  } catch (const std::exception& e) {
+    // Without a worker nothing else would ever end the run.
+    m_job.SetErrorText(ThreadStartFailedText(e.what()));
+    OnJobDone();
+  }
+}
+
+void RunController::RequestStop() { m_job.RequestStop(); }
+
+bool RunController::StopRequested() const { return m_job.StopRequested(); }
+
+bool RunController::Ended() const {
+  std::lock_guard<std::mutex> lock(m_endMutex);
+  return m_ended;
+}
+
+bool RunController::WaitForEnd(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(m_endMutex);
+  return m_endPosted.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
+void RunController::OnJobDone() {
+  {
+    std::lock_guard<std::mutex> lock(m_endMutex);
+    m_ended = true;
+    m_endPosted.notify_all();
+  }
+  m_frontEnd.PostJobDone();
+}
+
+void RunController::Join() {
+  if (m_worker.joinable()) m_worker.join();
+}
+
+ProgressView RunController::LiveView(const TestProgress& snapshot) const {
+  return BuildProgressView(snapshot, std::nullopt, m_job.RequestedMB(), m_job.NoticeText(),
+                           QueryTicks());
+}
+
+RunOutcome RunController::Outcome() const {
+  RunOutcome outcome;
+  outcome.snapshot = m_job.Snapshot();
+  outcome.errorText = m_job.m_errorText;
+  outcome.notice = m_job.NoticeText();
+  outcome.requestedMB = m_job.RequestedMB();
+  outcome.stopped = outcome.snapshot.m_abort;
+  outcome.withoutDirectIo = m_job.m_withoutDirectIo;
+  outcome.cacheNotRuledOut = m_job.m_cacheNotRuledOut;
+  outcome.endedAtFirstSign = m_job.m_stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
+  outcome.speed = m_job.SpeedSnapshot();
+  return outcome;
+}
+
+ProgressView RunController::FinalView() const {
+  return BuildProgressView(m_job.Snapshot(), m_job.m_errorText, m_job.RequestedMB(), m_job.NoticeText(),
+                           QueryTicks());
+}
+
+std::string RunController::FinalText() const {
+  const RunOutcome outcome = Outcome();
+  return BuildFinalText(outcome.snapshot, outcome.errorText, outcome.notice);
+}
+
+}  // namespace zandrel
