@@ -11,7 +11,7 @@
 #     into the set (set) or into the former std::unordered_set (oldset), for
 #     sizes too large to write. --big adds a 16 TiB wrap-around fake that
 #     keeps 8 TiB (the most distinct foreign sectors a 16 TiB wrap-around can
-#     leave; about 3 minutes more).
+#     leave; about 5 minutes more).
 # --compare DIR runs the verify of (a) and the engine runs of (b) also with
 # the zandrel-cli and aliased_sim of another build (e.g. one from before).
 #

@@ -150,7 +150,6 @@ void ForeignOffsetSet::Compact() {
     part->FlushRun();
     for (auto& [high, bucket] : part->buckets) {
       bucket.runOptimize();
-      bucket.shrinkToFit();
       const roaring_array_t& containers = bucket.roaring.high_low_container;
       containerCount += static_cast<uint64_t>(containers.size);
       if (part == m_inside.get()) scatteredInside += ScatteredBytes(containers);

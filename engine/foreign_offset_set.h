@@ -55,7 +55,8 @@ class ForeignOffsetSet {
     void operator()(uint64_t* words) const;
   };
 
-  // Turns runs into run containers and trims slack; moves the offsets
+  // Turns runs into run containers (trimming slack each time only churns
+  // the heap: measured, it cost memory and time); moves the offsets
   // inside the test data to the plain bitmap once those that form no runs
   // take more than m_scatteredLimit.
   void Compact();
