@@ -472,7 +472,7 @@ bool SimVolume::RemoveFile(const std::string& path, SystemError* err) {
   }
   auto it = m_state->files.find(path);
   if (it == m_state->files.end()) {
-    *err = MakeError(ErrorCondition::kFileNotFound, ENOENT);
+    *err = ErrorFromErrno(ENOENT);
     return false;
   }
   // As unlink(2): an open file keeps its data until closed.

@@ -93,14 +93,14 @@ TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
       "снова подключите его, затем запустите «zandrel-cli verify».\n";
   {
     ProgressPrinter progress(m_file, false);
-    EXPECT_EQ(ExitStatusOf(RunTest(m_job, progress)), kExitOk);
+    EXPECT_EQ(ExitStatusOf(Run(progress)), kExitOk);
   }
   // A verify of the same files, in the second language.
   g_language = 1;
   m_job.m_write = false;
   {
     ProgressPrinter progress(m_file, false);
-    EXPECT_EQ(ExitStatusOf(RunTest(m_job, progress)), kExitOk);
+    EXPECT_EQ(ExitStatusOf(Run(progress)), kExitOk);
   }
   g_language = 0;
   const std::string printed = Printed();

@@ -29,6 +29,12 @@ class MountPoint final : public Platform {
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override {
     return m_mounted.load()->OpenExisting(path, err);
   }
+  bool DropCachedData(const std::string& path) override {
+    return m_mounted.load()->DropCachedData(path);
+  }
+  bool RemoveFile(const std::string& path, SystemError* err) override {
+    return m_mounted.load()->RemoveFile(path, err);
+  }
   bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override {
     return m_mounted.load()->AnyNameWithExtension(dir, extension);
   }
