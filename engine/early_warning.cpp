@@ -115,6 +115,9 @@ EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint6
       file.reset();
       openNumber = number;
       m_job.FormatTestFileName(number);
+      // Samples read the medium, as the verify does; where the cache cannot
+      // be ruled out, the verify says so.
+      m_job.platform().DropCachedData(m_job.m_fileName);
       file = m_job.platform().OpenExisting(m_job.m_fileName, &err);
     }
     if (!file) continue;

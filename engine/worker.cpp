@@ -51,6 +51,9 @@ void CTestJob::RunJob(JobDoneTarget* window) {
     // Deleted on every way out of this block, the failure exit included.
     std::optional<Canary> canary;
     if (m_write) {
+      // The canary goes where the test files go: not onto whatever the
+      // path leads to after the medium went away.
+      CheckTargetVolume();
       canary.emplace(m_platform, m_targetDir.value_or(std::string()));
       if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
       WriteTestFiles();

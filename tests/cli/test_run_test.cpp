@@ -34,6 +34,7 @@ class RunTestOnSimVolume : public ::testing::Test {
   RunOutcome Run(ProgressPrinter& progress,
                  RunController::ThreadStarter starter = &RunController::StartThread) {
     StartRequest request;
+    request.write = m_job.m_write;
     request.allFreeSpace = false;
     request.typedMB = 4;
     const StartDecision decision = CheckStart(m_job, request);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <set>
 #include <vector>
 
+#include "engine/canary_step.h"
 #include "engine/early_warning.h"
 #include "engine/speed_series.h"
 #include "tests/engine/engine_fixture.h"
@@ -81,7 +84,9 @@ TEST(InspectSample, TellsTheKindOfTheFirstDamagedSector) {
 // that never sampled.
 TEST(EarlyWarningRun, WrapAroundRaisesTheWarningAndLeavesTheReportAlone) {
   SimStick stick(64 * MBYTE, 16 * MBYTE);
-  EXPECT_EQ(stick.Run(48, true, true), 0);
+  // The wrap also covers the canary written before the test files.
+  EXPECT_EQ(stick.Run(48, true, true), 1);
+  EXPECT_EQ(stick.job.m_errorText, std::optional<std::string>(CanaryLostText()));
   const TestProgress p = stick.job.Snapshot();
   ASSERT_TRUE(p.m_earlyWarning.raised);
   EXPECT_EQ(p.m_earlyWarning.kind, EarlySignKind::kOverwritten);
@@ -110,7 +115,9 @@ TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
     SCOPED_TRACE(stop ? "stop at the first sign" : "go on");
     SimStick stick(3 * GBYTE, 16 * MBYTE);
     stick.job.m_stopAtFirstSign = stop;
-    EXPECT_EQ(stick.Run(stop ? 3072 : 1030, true, true), 0);
+    // 3072 MByte leave no room for the canary, which goes; beside 1030 it
+    // stays and is lost in the wrap.
+    EXPECT_EQ(stick.Run(stop ? 3072 : 1030, true, true), stop ? 0 : 1);
     const TestProgress p = stick.job.Snapshot();
     ASSERT_TRUE(p.m_earlyWarning.raised);
     EXPECT_EQ(p.m_earlyWarning.writtenMB, 1024u);
@@ -118,7 +125,8 @@ TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
     EXPECT_EQ(p.m_verifiedMB, p.m_writtenMB);
     EXPECT_EQ(p.m_totalMB, 2 * p.m_writtenMB);
     EXPECT_EQ(stick.job.RequestedMB(), p.m_writtenMB);
-    EXPECT_FALSE(stick.job.m_errorText.has_value());
+    EXPECT_EQ(stick.job.m_errorText,
+              stop ? std::nullopt : std::optional<std::string>(CanaryLostText()));
     EXPECT_TRUE(p.m_errorFound);
     EXPECT_EQ(stick.volume.Exists(stick.FileName(2)), !stop);
   }

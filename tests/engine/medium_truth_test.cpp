@@ -33,17 +33,25 @@ TEST(ReadFromMedium, EveryFileReadHasItsCacheDroppedJustBefore) {
     if (op == Op::kDropCache || op == Op::kOpen) events.emplace_back(op, path);
   });
   ASSERT_EQ(stick.Run(3, true, true), 0);
-  ASSERT_GE(events.size(), 4u);
-  // The canary, then 1.zdl, each dropped right before it is opened; 2.zdl
+  // Every open (the write phase's samples, the canary, the verify's files)
+  // comes right after the drop of the same file.
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].first != Op::kOpen) continue;
+    ASSERT_GT(i, 0u) << events[i].second;
+    EXPECT_EQ(events[i - 1], std::make_pair(Op::kDropCache, events[i].second)) << i;
+  }
+  // The canary after the writing, then the verify: 1.zdl, and 2.zdl that
   // ends the set.
-  EXPECT_EQ(events[0].first, Op::kDropCache);
-  EXPECT_TRUE(IsCanary(events[0].second)) << events[0].second;
-  EXPECT_EQ(events[1], std::make_pair(Op::kOpen, events[0].second));
-  const std::vector<std::pair<Op, std::string>> files = {
-      {Op::kDropCache, stick.FileName(1)}, {Op::kOpen, stick.FileName(1)},
-      {Op::kDropCache, stick.FileName(2)}, {Op::kOpen, stick.FileName(2)}};
   using Events = std::vector<std::pair<Op, std::string>>;
-  EXPECT_EQ(Events(events.begin() + 2, events.end()), files);
+  Events opens;
+  for (const auto& event : events) {
+    if (event.first == Op::kOpen) opens.push_back(event);
+  }
+  ASSERT_GE(opens.size(), 3u);
+  const Events tail(opens.end() - 3, opens.end());
+  EXPECT_TRUE(IsCanary(tail[0].second)) << tail[0].second;
+  EXPECT_EQ(tail[1], std::make_pair(Op::kOpen, stick.FileName(1)));
+  EXPECT_EQ(tail[2], std::make_pair(Op::kOpen, stick.FileName(2)));
 }
 
 TEST(ReadFromMedium, ACacheThatCannotBeDroppedIsReportedNotFailed) {
