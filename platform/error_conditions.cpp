@@ -9,7 +9,9 @@ SystemError ErrorFromErrno(int errnum) {
   err.code = static_cast<uint32_t>(errnum);
   switch (errnum) {
     case ENOSPC:
+#ifdef EDQUOT  // not in every C library (MinGW's has none)
     case EDQUOT:
+#endif
       err.condition = ErrorCondition::kDiskFull;
       break;
     case ENOENT:
