@@ -47,7 +47,7 @@ TEST_P(PlatformContract, CreateNewRefusesEveryTakenOrUnreachableName) {
     SystemError err;
     EXPECT_EQ(platform().CreateNew(c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
-    EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    if (backend().CodesAreErrno()) EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
   }
   EXPECT_EQ(backend().Content(PathOf("1.zdl")), kept);
 }
@@ -69,7 +69,7 @@ TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
     SystemError err;
     EXPECT_EQ(platform().OpenExisting(c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
-    EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    if (backend().CodesAreErrno()) EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
   }
 }
 
@@ -79,8 +79,10 @@ TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
-  EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
-  EXPECT_EQ(platform().ErrorText(err), std::strerror(EBUSY));
+  if (backend().CodesAreErrno()) {
+    EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
+    EXPECT_EQ(platform().ErrorText(err), std::strerror(EBUSY));
+  }
   ASSERT_TRUE(writer->Close(&err));
 
   auto reader = platform().OpenExisting(PathOf("1.zdl"), &err);

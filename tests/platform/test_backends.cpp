@@ -30,6 +30,9 @@ class SystemBackend final : public TestBackend {
  public:
   Platform& platform() override { return m_platform; }
   std::string Folder() const override { return m_folder.path(); }
+#ifdef _WIN32
+  bool CodesAreErrno() const override { return false; }
+#endif
 
   void MakeFile(const std::string& path, const std::vector<unsigned char>& content) override {
     std::ofstream out(path, std::ios::binary);

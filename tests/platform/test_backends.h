@@ -22,6 +22,9 @@ class TestBackend {
   virtual void MakeFile(const std::string& path, const std::vector<unsigned char>& content) = 0;
   virtual void MakeFolder(const std::string& path) = 0;
   virtual std::optional<std::vector<unsigned char>> Content(const std::string& path) const = 0;
+  // The backend's codes are errno numbers (the POSIX backend and the
+  // simulated medium); the Win32 backend reports the system's own codes.
+  virtual bool CodesAreErrno() const { return true; }
 };
 
 struct BackendFactory {

@@ -47,7 +47,8 @@ normalize() {
     -e "s#${wjson//\\/\\\\}#DIR#g" -e "s#${wdir//\\/\\\\}#DIR#g" -e "s#$dir#DIR#g" \
     -e 's/[0-9][0-9.,]* [KMGT]?Byte\/s/RATE/g' \
     -e 's/: ([0-9]+ [KMGT]?Byte), [^,]+, RATE/: \1, TIME, RATE/' \
-    -e 's/"(seconds|bytes_per_second)": [0-9.e+-]+/"\1": N/' |
+    -e 's/"(seconds|bytes_per_second|early_samples_seconds|min|median|max)": [0-9.e+-]+/"\1": N/' \
+    -e 's/^( *)[0-9]+\.[0-9][0-9.e+-]*(,?)$/\1N\2/' |
     if [[ -n ${FREE_SPACE_MOVES:-} ]]; then
       # Free space that other programs change between the two runs.
       sed -E -e 's/\([0-9]+ (MByte|МБайт)\)/(FREE \1)/g' -e 's/"free_mb": [0-9]+/"free_mb": FREE/'
