@@ -77,8 +77,6 @@ class RunController final {
   bool WithoutDirectIo() const { return m_job.m_withoutDirectIo; }
   // The verify could not rule out that it read the system's cache.
   bool CacheNotRuledOut() const { return m_job.m_cacheNotRuledOut; }
-  // The speed along the medium so far.
-  SpeedSeries Speed() const { return m_job.SpeedSnapshot(); }
   std::optional<std::string> NoticeText() const { return m_job.NoticeText(); }
 
   // ---- After the end ----
