@@ -12,9 +12,10 @@ std::vector<MessageBox::Shown> g_shown;
 
 }  // namespace
 
-void MessageBox::Show(QWidget* parent, Icon icon, const QString& text) {
-  // The product's name as the windows show it, not the executable's.
-  const QString title = QStringLiteral("Zandrel");
+void MessageBox::Show(QWidget* parent, const MessageBoxRequest& request) {
+  const Icon icon = request.icon == MessageIcon::kError ? Icon::kError : Icon::kWarning;
+  const QString title = QString::fromStdString(request.title);
+  const QString text = QString::fromStdString(request.text);
   if (g_answerAutomatically) {
     g_shown.push_back({icon, title, text});
     return;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "dialog_logic/dialog_state.h"
+
 namespace zandrel {
 
 class MessageBox {
@@ -21,9 +23,9 @@ class MessageBox {
     QString text;
   };
 
-  // A modal box over `parent` with `icon`, `text` and an OK button; its
-  // title is the application's name. Returns when the box is closed.
-  static void Show(QWidget* parent, Icon icon, const QString& text);
+  // The modal box that the dialog logic asks for, over `parent`, with an OK
+  // button. Returns when the box is closed.
+  static void Show(QWidget* parent, const MessageBoxRequest& request);
 
   // While on, boxes are recorded and answered with OK without showing.
   static void AnswerAutomatically(bool on);

@@ -1,6 +1,9 @@
 #include "ui/progress_dialog.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QGroupBox>
@@ -11,12 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-#include "engine/front/cache_note.h"
 #include "engine/global_job.h"
-#include "engine/lang.h"
-#include "report/early_warning_text.h"
-#include "engine/text_format.h"
-#include "report/report.h"
 #include "ui/job_done_relay.h"
 #include "ui/speed_chart_window.h"
 
@@ -25,8 +23,6 @@ namespace zandrel {
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 // The Windows-style line breaks of the report texts become the box's own.
 QString ForBox(const std::string& text) {
@@ -48,8 +44,7 @@ QLabel* MakeFigure(QWidget* parent, const char* number, const char* placeholder)
 CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
     : QDialog(parent),
       m_layout(this, QSize(258, 180)),
-      m_decision(std::move(decision)),
-      m_run(g_testJob, JobDoneRelay::Instance()) {
+      m_model(g_testJob, JobDoneRelay::Instance(), std::move(decision)) {
   setWindowTitle(QStringLiteral("Zandrel | Fortschritt"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -84,7 +79,7 @@ CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
   m_verifyGroup->lower();
 
   m_timer.setInterval(1000);
-  connect(&m_timer, &QTimer::timeout, this, &CProgressDialog::OnTimer);
+  connect(&m_timer, &QTimer::timeout, this, [this] { Draw(m_model.OnTimer()); });
   connect(m_cancelButton, &QPushButton::clicked, this, &CProgressDialog::reject);
   connect(m_copyButton, &QPushButton::clicked, this, &CProgressDialog::OnCopyToClipboard);
 }
@@ -94,7 +89,10 @@ CProgressDialog::~CProgressDialog() { JobDoneRelay::Instance().Detach(this); }
 void CProgressDialog::showEvent(QShowEvent* event) {
   if (!m_initialised) {
     m_initialised = true;
-    OnInitDialog();
+    // The end message must find us before the worker can send it.
+    JobDoneRelay::Instance().Attach(this);
+    Draw(m_model.OnInitDialog());
+    m_cancelButton->setFocus();
   }
   QDialog::showEvent(event);
 }
@@ -106,20 +104,13 @@ void CProgressDialog::changeEvent(QEvent* event) {
 
 bool CProgressDialog::event(QEvent* event) {
   if (event->type() == JobDoneEvent::kType) {
-    OnJobDone();
+    Draw(m_model.OnJobDone());
     return true;
   }
   return QDialog::event(event);
 }
 
-std::string CProgressDialog::DirectIoNote() {
-  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
-                  "Примечание: цель читается без Direct I/O.\r\n");
-}
-
-QString CProgressDialog::SpeedChartMenuText() {
-  return FromUtf8(LangText("Geschwindigkeit über den Datenträger anzeigen", "Показать скорость по всему диску"));
-}
+QString CProgressDialog::SpeedChartMenuText() { return FromUtf8(ProgressDialogModel::SpeedChartMenuText()); }
 
 void CProgressDialog::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
@@ -134,104 +125,58 @@ void CProgressDialog::ShowSpeedChart() {
   m_speedChart->raise();
 }
 
-std::string CProgressDialog::CacheNote() {
-  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
-}
-
-void CProgressDialog::OnInitDialog() {
-  for (QLabel* figure : {m_writeAmount, m_writeTime, m_writeRate, m_verifyAmount, m_verifyTime, m_verifyRate}) {
-    figure->clear();
-  }
-  setWindowTitle(FromUtf8(LangText("Zandrel | Fortschritt", "Zandrel | Прогресс")));
-  m_cancelButton->setText(FromUtf8(LangText("Abbrechen", "Прервать")));
-  m_copyButton->setText(FromUtf8(LangText("In Zwischenablage kopieren", "Копировать в буфер обмена")));
-  m_writeGroup->setTitle(FromUtf8(LangText("Schreiben", "Запись")));
-  m_verifyGroup->setTitle(FromUtf8(LangText("Prüfen", "Проверка")));
-
-  m_progressBar->setRange(0, 100);
-  SetBarError(false);
-  m_timer.start();
-
-  JobDoneRelay::Instance().Attach(this);
-  m_run.Start(m_decision);
-
-  if (const std::optional<std::string> notice = m_run.NoticeText()) SetResultText(*notice);
-  m_cancelButton->setFocus();
-}
-
-void CProgressDialog::OnTimer() { UpdateProgress(std::nullopt); }
-
-void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureText) {
-  const TestProgress snapshot = m_run.Snapshot();
-  const ProgressView view =
-      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), m_run.NoticeText(), QueryTicks());
-  if (view.write) {
-    m_writeAmount->setText(FromUtf8(view.write->amount));
-    m_writeTime->setText(FromUtf8(view.write->time));
-    m_writeRate->setText(FromUtf8(view.write->rate));
-  }
-  if (view.verify) {
-    // Endless mode: which pass the figures belong to.
-    if (g_testJob.m_endless && snapshot.m_verifyPass > 0) {
-      m_verifyGroup->setTitle(
-          FromUtf8(FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), snapshot.m_verifyPass)));
+void CProgressDialog::Draw(const ProgressDialogState& state) {
+  setWindowTitle(FromUtf8(state.caption));
+  for (const auto& [id, control] : state.controls) {
+    auto* widget = findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    if (!widget) continue;
+    const QString text = FromUtf8(control.text);
+    widget->setEnabled(control.enabled);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      group->setTitle(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(text);
     }
-    m_verifyAmount->setText(FromUtf8(view.verify->amount));
-    m_verifyTime->setText(FromUtf8(view.verify->time));
-    m_verifyRate->setText(FromUtf8(view.verify->rate));
   }
-  if (view.errorShown) m_errorShown = true;
-  if (m_run.WithoutDirectIo()) m_directIoNote = true;
-  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
-  if (snapshot.m_earlyWarning.raised && m_earlyWarningText.empty() && !m_jobDone) {
-    m_earlyWarningText = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
-  }
-  if (view.resultText) {
-    SetResultText(*view.resultText);
-  } else {
-    RefreshResultBox();
-  }
-  m_progressBar->setValue(view.position);
+  DrawResultBox(state.result);
+  DrawBar(state.barPosition, state.barError);
+  if (state.timerRunning && !m_timer.isActive()) m_timer.start();
+  if (!state.timerRunning) m_timer.stop();
+  if (state.close) QDialog::done(QDialog::Rejected);
 }
-
-void CProgressDialog::AppendFinalRates() { AppendResultText(BuildFinalRates(m_run.Snapshot())); }
-
-void CProgressDialog::AppendResultText(const std::string& text) { SetResultText(m_resultText + text); }
 
 QString CProgressDialog::ResultText() const { return m_resultBox->toPlainText(); }
 
-void CProgressDialog::SetResultText(const std::string& text) {
-  m_resultText = text;
-  RefreshResultBox();
-}
-
-void CProgressDialog::RefreshResultBox() {
-  const std::string note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
-  const QString shown = ForBox(note + m_earlyWarningText + m_resultText);
+void CProgressDialog::DrawResultBox(const ResultBoxState& result) {
+  const QString shown = ForBox(result.Text());
   if (shown != m_resultBox->toPlainText()) m_resultBox->setPlainText(shown);
   // The colour sits behind the characters, as the text background of the
   // box; the rest of the box keeps its normal base colour.
   QTextCursor all(m_resultBox->document());
   all.select(QTextCursor::Document);
   QTextCharFormat format;
-  if (m_errorShown) {
+  if (result.lightRed) {
     format.setBackground(QColor(kErrorTextBackground));
   } else {
     format.clearBackground();
   }
   all.mergeCharFormat(format);
-  if (!m_earlyWarningText.empty() && !m_errorShown) {
-    // The warning alone, in the colour of a defect report.
+  if (!result.warning.empty() && !result.lightRed) {
     QTextCursor warning(m_resultBox->document());
-    warning.setPosition(static_cast<int>(ForBox(note).size()));
-    warning.setPosition(static_cast<int>(ForBox(note + m_earlyWarningText).size()), QTextCursor::KeepAnchor);
+    warning.setPosition(static_cast<int>(ForBox(result.note).size()));
+    warning.setPosition(static_cast<int>(ForBox(result.note + result.warning).size()), QTextCursor::KeepAnchor);
     QTextCharFormat red;
     red.setBackground(QColor(kErrorTextBackground));
     warning.mergeCharFormat(red);
   }
 }
 
-void CProgressDialog::SetBarError(bool error) {
+void CProgressDialog::DrawBar(int position, bool error) {
+  m_progressBar->setRange(0, 100);
+  m_progressBar->setValue(position);
+  if (error == m_barError && m_initialised) return;
   m_barError = error;
   // A style sheet, because not every widget style draws the palette's
   // colours on the bar.
@@ -240,41 +185,13 @@ void CProgressDialog::SetBarError(bool error) {
                                      : QString());
 }
 
-void CProgressDialog::OnJobDone() {
-  m_jobDone = true;
-  m_timer.stop();
-  const RunOutcome outcome = m_run.Outcome();
-  if (outcome.stopped) {
-    QDialog::done(QDialog::Rejected);
-    return;
-  }
-  // The final report stands alone: the verify has the whole result.
-  m_earlyWarningText.clear();
-  // The figures from the last snapshot, then the final text as the command
-  // line prints it.
-  UpdateProgress(outcome.errorText);
-  SetResultText(m_run.FinalText());
-  m_cancelButton->setText(QStringLiteral("OK"));
-  if (outcome.snapshot.m_errorFound || outcome.errorText) SetBarError(true);
-}
-
-void CProgressDialog::reject() { OnCancel(); }
-
-void CProgressDialog::OnCancel() {
-  if (m_jobDone) {
-    QDialog::done(QDialog::Rejected);
-    return;
-  }
-  m_run.RequestStop();
-  // The worker ends the unit in hand first, which can take seconds.
-  m_cancelButton->setText(FromUtf8(LangText("Wird abgebrochen …", "Прерывается …")));
-  m_cancelButton->setEnabled(false);
-}
+void CProgressDialog::reject() { Draw(m_model.OnCancel()); }
 
 void CProgressDialog::OnCopyToClipboard() {
+  // The selection stays visible, as the copy shows what it took.
   m_resultBox->selectAll();
   m_resultBox->ensureCursorVisible();
-  m_resultBox->copy();
+  QGuiApplication::clipboard()->setText(ForBox(m_model.CopyText()));
 }
 
 }  // namespace zandrel

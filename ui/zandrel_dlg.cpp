@@ -1,5 +1,6 @@
 #include "ui/zandrel_dlg.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -15,13 +16,14 @@
 #include "engine/global_job.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
+#include "ui/folder_browser.h"
+#include "ui/message_box.h"
+#include "ui/progress_dialog.h"
+#include "ui/qt_translations.h"
 
 namespace zandrel {
 
 namespace {
-
-// The About entry; the same in both languages.
-const char* const kAboutEntry = "&About Zandrel...";
 
 template <typename Control>
 Control* Named(Control* control, const char* name) {
@@ -39,7 +41,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 }  // namespace
 
 CZandrelDlg::CZandrelDlg(QWidget* parent)
-    : QDialog(parent), m_icon(AppIcon()), m_layout(this, QSize(278, 143)) {
+    : QDialog(parent), m_icon(AppIcon()), m_model(g_testJob), m_layout(this, QSize(278, 143)) {
   setWindowTitle(QStringLiteral("Zandrel"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -71,8 +73,9 @@ CZandrelDlg::CZandrelDlg(QWidget* parent)
                                  {195, 48, 67, 14});
   m_germanRadio = m_layout.Add(Named(new QRadioButton(QStringLiteral("Deutsch"), this), "1022"), {7, 7, 42, 10});
   m_secondRadio = m_layout.Add(Named(new QRadioButton(QString::fromUtf8("Русский"), this), "1023"), {56, 7, 38, 10});
-  m_layout.Add(MakeLabel(this, "webText", QStringLiteral("zandrel.example.org"), Qt::AlignRight), {168, 5, 103, 8});
-  m_layout.Add(MakeLabel(this, "creditText", QString::fromUtf8("© 2026 Zandrel-Projekt"), Qt::AlignRight),
+  m_layout.Add(MakeLabel(this, "webText", QString::fromStdString(m_model.State().webText), Qt::AlignRight),
+               {168, 5, 103, 8});
+  m_layout.Add(MakeLabel(this, "creditText", QString::fromStdString(m_model.State().creditText), Qt::AlignRight),
                {168, 14, 103, 8});
   // Group boxes only frame their controls; they must not cover them.
   m_amountGroup->lower();
@@ -87,7 +90,21 @@ CZandrelDlg::CZandrelDlg(QWidget* parent)
   language->addButton(m_secondRadio);
 
   connect(m_targetButton, &QPushButton::clicked, this, &CZandrelDlg::OnChooseTarget);
-  connect(m_amountEdit, &QLineEdit::textChanged, this, &CZandrelDlg::OnAmountChanged);
+  // Toggles, not clicks: the keyboard and a program set them as well.
+  connect(m_allSpaceRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on && !m_drawing) Draw(m_model.OnAmountModeChosen(true));
+  });
+  connect(m_onlyRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on && !m_drawing) Draw(m_model.OnAmountModeChosen(false));
+  });
+  connect(m_amountEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    const MainDialogState& state = m_model.OnAmountChanged(text.toStdString());
+    // Drawing the field's text brings us here again; the model has it already.
+    if (!m_drawing) Draw(state);
+  });
+  connect(m_endlessCheck, &QCheckBox::toggled, this, [this](bool checked) {
+    if (!m_drawing) Draw(m_model.OnEndlessToggled(checked));
+  });
   connect(m_writeButton, &QPushButton::clicked, this, [this] { StartTest(true); });
   connect(m_verifyButton, &QPushButton::clicked, this, [this] { StartTest(false); });
   connect(m_refreshButton, &QPushButton::clicked, this, &CZandrelDlg::UpdateStatus);
@@ -112,22 +129,87 @@ void CZandrelDlg::changeEvent(QEvent* event) {
 
 void CZandrelDlg::OnInitDialog() {
   setWindowIcon(m_icon);
-  m_germanRadio->setChecked(true);
-  m_allSpaceRadio->setChecked(true);
-  g_testJob.SetTargetDir(nullptr);
-  UpdateStatus();
+  Draw(m_model.OnInitDialog());
   m_targetButton->setFocus();
+}
+
+QWidget* CZandrelDlg::ControlById(int id) const {
+  return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void CZandrelDlg::Draw(const MainDialogState& state) {
+  m_drawing = true;
+  setWindowTitle(QString::fromStdString(state.caption));
+  bool captionChanged = false;
+  for (const auto& [id, control] : state.controls) {
+    QWidget* widget = ControlById(id);
+    if (!widget) continue;
+    const QString text = QString::fromStdString(control.text);
+    widget->setEnabled(control.enabled);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (button->text() != text) {
+        button->setText(text);
+        captionChanged = true;
+      }
+      // In a radio group only checking the other button unchecks one.
+      if (button->isCheckable()) button->setChecked(control.checked);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      group->setTitle(text);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      if (field->text() != text) field->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label && id != IDC_TARGET) {
+      label->setText(text);
+    }
+  }
+  // Captions that do not fit widen their controls.
+  if (captionChanged) m_layout.Apply();
+  // A long path is shortened in the middle, where it differs least; the
+  // whole path stays in the tooltip.
+  const QString target = QString::fromStdString(state.controls.at(IDC_TARGET).text);
+  m_targetLabel->setText(state.targetChosen
+                             ? m_targetLabel->fontMetrics().elidedText(target, Qt::ElideMiddle, m_targetLabel->width())
+                             : target);
+  m_targetLabel->setToolTip(state.targetChosen ? target : QString());
+  m_drawing = false;
+}
+
+void CZandrelDlg::SetLanguage(int32_t language) {
+  FollowLanguageInQtTexts(language);
+  Draw(m_model.OnLanguage(language));
+}
+
+void CZandrelDlg::UpdateStatus() { Draw(m_model.OnRefresh()); }
+
+void CZandrelDlg::OnChooseTarget() {
+  const std::optional<QString> folder =
+      FolderBrowser::Choose(this, QString::fromStdString(m_model.FolderBrowserTitle()),
+                            QString::fromStdString(m_model.CurrentTarget().value_or(std::string())));
+  if (!folder) return;
+  Draw(m_model.OnTargetChosen(folder->toStdString()));
+}
+
+void CZandrelDlg::StartTest(bool write) {
+  StartStep step = m_model.OnStartClicked(write);
+  while (step.message) {
+    MessageBox::Show(this, *step.message);
+    step = m_model.OnStartMessageClosed();
+  }
+  Draw(m_model.State());
+  if (!step.runTest) return;
+  CProgressDialog progress(this, std::move(step.decision));
+  progress.exec();
+  Draw(m_model.OnRunClosed());
 }
 
 void CZandrelDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  QAction* about = menu.addAction(QString::fromUtf8(kAboutEntry));
+  QAction* about = menu.addAction(QString::fromStdString(MainDialogModel::AboutEntryText()));
   connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
   menu.exec(event->globalPos());
 }
 
 void CZandrelDlg::OnSysCommand(int command) {
-  if ((command & 0xFFF0) != kAboutCommand) return;
+  if (!MainDialogModel::IsAboutCommand(command)) return;
   CAboutDlg about(this);
   about.exec();
 }

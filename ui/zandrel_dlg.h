@@ -1,7 +1,7 @@
 // The main dialog: language buttons, target folder and its status, amount,
-// endless-verify switch and the two start buttons. The target, amount and
-// mode live in g_testJob, the language in g_language; the dialog keeps only
-// its controls.
+// endless-verify switch and the two start buttons. It only draws the states
+// of MainDialogModel and forwards the events of its controls there; the
+// target, amount and mode live in g_testJob, the language in g_language.
 //
 // Controls carry their template number as object name: "1000" all free
 // space, "1001" only N MByte, "1002" target button, "1004" amount field,
@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "dialog_logic/main_dialog_model.h"
 #include "ui/dialog_layout.h"
 
 class QButtonGroup;
@@ -35,7 +36,7 @@ class CZandrelDlg : public QDialog {
 
  public:
   // The system-menu command of the About entry.
-  static constexpr int kAboutCommand = 16;
+  static constexpr int kAboutCommand = IDM_ABOUTBOX;
 
   explicit CZandrelDlg(QWidget* parent = nullptr);
   ~CZandrelDlg() override;
@@ -58,8 +59,9 @@ class CZandrelDlg : public QDialog {
  private:
   void OnInitDialog();
   void OnChooseTarget();
-  void OnAmountChanged();
-  void SetStartControlsEnabled(bool write, bool verify);
+  // Draws every control from `state`.
+  void Draw(const MainDialogState& state);
+  QWidget* ControlById(int id) const;
 
   QIcon m_icon;
   QRadioButton* m_allSpaceRadio = nullptr;  // 1000
@@ -78,8 +80,10 @@ class CZandrelDlg : public QDialog {
   QPushButton* m_targetButton = nullptr;    // 1002
   QRadioButton* m_secondRadio = nullptr;    // 1023
 
+  MainDialogModel m_model;
   DialogLayout m_layout;
   bool m_initialised = false;
+  bool m_drawing = false;  // Draw is setting the controls' texts
 };
 
 }  // namespace zandrel

@@ -1,0 +1,19 @@
+// The About box's texts; the same in both languages.
+#pragma once
+
+#include <string>
+
+namespace zandrel {
+
+struct AboutBoxState {
+  std::string caption;    // "Info über Zandrel"
+  std::string nameLine;   // "Zandrel, Version 1.4, ..."
+  std::string copyrightLine;
+  std::string creditLine;  // names the toolkit the view is built with
+  std::string okText;      // IDOK
+};
+
+// `toolkit`: what the view is built with, e.g. "Qt".
+AboutBoxState AboutBox(const std::string& toolkit);
+
+}  // namespace zandrel

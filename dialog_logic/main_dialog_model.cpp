@@ -1,0 +1,192 @@
+#include "dialog_logic/main_dialog_model.h"
+
+#include "engine/front/target_status.h"
+#include "engine/lang.h"
+#include "engine/text_format.h"
+
+namespace zandrel {
+
+namespace {
+
+// The title of every message box: the product's name, not the executable's.
+constexpr const char* kProductName = "Zandrel";
+
+// The amount as "%llu" reads the first 19 characters: leading blanks, then
+// decimal digits. A field without a number gives 0, which is refused.
+uint64_t ParseAmount(const std::string& field) {
+  const std::string text = field.substr(0, 19);
+  size_t i = text.find_first_not_of(" \t");
+  uint64_t amount = 0;
+  for (; i != std::string::npos && i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') break;
+    amount = amount * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return amount;
+}
+
+MessageBoxRequest Box(MessageIcon icon, std::string text) { return {icon, kProductName, std::move(text)}; }
+
+}  // namespace
+
+MainDialogModel::MainDialogModel(CTestJob& job) : m_job(job) {
+  m_state.caption = kProductName;
+  m_state.webText = "zandrel.example.org";
+  m_state.creditText = "© 2026 Zandrel-Projekt";
+  Control(IDC_UNIT).text = "MByte";
+  Control(IDC_GERMAN).text = "Deutsch";
+  Control(IDC_SECOND_LANGUAGE).text = "Русский";
+  Control(IDC_AMOUNT).text.clear();
+  Relabel();
+}
+
+const MainDialogState& MainDialogModel::OnInitDialog() {
+  Control(IDC_GERMAN).checked = g_language != 1;
+  Control(IDC_SECOND_LANGUAGE).checked = g_language == 1;
+  Control(IDC_ALL_SPACE).checked = true;
+  Control(IDC_ONLY_MB).checked = false;
+  Relabel();
+  m_job.SetTargetDir(nullptr);
+  UpdateStatus();
+  return m_state;
+}
+
+std::string MainDialogModel::FolderBrowserTitle() const {
+  return LangText("Bitte wählen Sie einen Ordner", "Пожалуйста, выберите папку");
+}
+
+std::optional<std::string> MainDialogModel::CurrentTarget() const { return m_job.m_targetDir; }
+
+const MainDialogState& MainDialogModel::OnTargetChosen(const std::optional<std::string>& folder) {
+  // A cancelled chooser, or an item without a file-system path, keeps the
+  // previous target and status.
+  if (!folder || folder->empty()) return m_state;
+  m_job.SetTargetDir(folder->c_str());
+  UpdateStatus();
+  return m_state;
+}
+
+const MainDialogState& MainDialogModel::OnRefresh() {
+  UpdateStatus();
+  return m_state;
+}
+
+const MainDialogState& MainDialogModel::OnLanguage(int32_t language) {
+  g_language = language;
+  Control(IDC_GERMAN).checked = language != 1;
+  Control(IDC_SECOND_LANGUAGE).checked = language == 1;
+  Relabel();
+  UpdateStatus();
+  return m_state;
+}
+
+const MainDialogState& MainDialogModel::OnAmountModeChosen(bool allFreeSpace) {
+  Control(IDC_ALL_SPACE).checked = allFreeSpace;
+  Control(IDC_ONLY_MB).checked = !allFreeSpace;
+  return m_state;
+}
+
+const MainDialogState& MainDialogModel::OnAmountChanged(const std::string& text) {
+  Control(IDC_AMOUNT).text = text;
+  return OnAmountModeChosen(false);
+}
+
+const MainDialogState& MainDialogModel::OnEndlessToggled(bool checked) {
+  Control(IDC_ENDLESS).checked = checked;
+  return m_state;
+}
+
+StartStep MainDialogModel::OnStartClicked(bool write) {
+  m_refused.reset();
+  m_accepted.reset();
+  StartRequest request;
+  request.write = write;
+  request.allFreeSpace = Control(IDC_ALL_SPACE).checked;
+  if (write && !request.allFreeSpace) request.typedMB = ParseAmount(Control(IDC_AMOUNT).text);
+  StartDecision decision = CheckStart(m_job, request);
+
+  StartStep step;
+  if (decision.Refused()) {
+    std::string refusal = *decision.refusal;
+    // All free space with nothing free: the box says how little there is.
+    if (decision.freeMB && request.allFreeSpace) refusal += "\n" + FreeSpaceCaption(*decision.freeMB);
+    step.message = Box(MessageIcon::kError, std::move(refusal));
+    m_refused = std::move(decision);
+    return step;
+  }
+  m_startWrite = write;
+  // Only OK to press: the test starts however the box is closed.
+  if (decision.capacityWarning) {
+    step.message = Box(MessageIcon::kWarning, *decision.capacityWarning);
+    m_accepted = std::move(decision);
+    return step;
+  }
+  m_accepted = std::move(decision);
+  return OnStartMessageClosed();
+}
+
+StartStep MainDialogModel::OnStartMessageClosed() {
+  StartStep step;
+  if (m_refused) {
+    const StartDecision refused = std::move(*m_refused);
+    m_refused.reset();
+    // Offered in place of an amount above the free space; as every change of
+    // the field, it selects only N MByte.
+    if (refused.freeMB && !Control(IDC_ALL_SPACE).checked) {
+      OnAmountChanged(FormatText("%llu", *refused.freeMB));
+    }
+    if (refused.refreshStatus) UpdateStatus();
+    return step;
+  }
+  if (m_accepted) {
+    m_job.m_endless = Control(IDC_ENDLESS).checked;
+    m_job.m_write = m_startWrite;
+    m_job.m_verify = true;
+    step.runTest = true;
+    step.decision = std::move(*m_accepted);
+    m_accepted.reset();
+  }
+  return step;
+}
+
+const MainDialogState& MainDialogModel::OnRunClosed() {
+  UpdateStatus();
+  return m_state;
+}
+
+std::string MainDialogModel::AboutEntryText() { return "&About Zandrel..."; }
+
+void MainDialogModel::Relabel() {
+  m_state.language = g_language == 1 ? 1 : 0;
+  Control(IDC_CHOOSE_TARGET).text = LangText("Ziel wählen", "Выбрать цель");
+  Control(IDC_REFRESH).text = LangText("Aktualisieren", "Обновить");
+  Control(IDC_WRITE_VERIFY).text = LangText("Schreiben + Prüfen", "Запись + проверка");
+  Control(IDC_VERIFY).text = LangText("Prüfen", "Проверка");
+  Control(IDC_TARGET_GROUP).text = LangText("Ziel", "Цель");
+  Control(IDC_AMOUNT_GROUP).text = LangText("Datenmenge", "Объём данных");
+  Control(IDC_ALL_SPACE).text = PlainFreeSpaceCaption();
+  Control(IDC_ONLY_MB).text = LangText("nur", "Только");
+  Control(IDC_ENDLESS).text = LangText("Prüfen als Dauertest", "Бесконечная проверка");
+}
+
+void MainDialogModel::UpdateStatus() {
+  const TargetStatus status = QueryTargetStatus(m_job);
+  for (const int id : {IDC_WRITE_VERIFY, IDC_ALL_SPACE, IDC_ONLY_MB, IDC_AMOUNT, IDC_UNIT}) {
+    Control(id).enabled = status.CanWrite();
+  }
+  Control(IDC_VERIFY).enabled = status.CanVerify();
+  m_state.targetChosen = status.outcome != TargetOutcome::kNoTarget;
+  if (!m_state.targetChosen) {
+    // The all-free-space caption keeps whatever it shows.
+    Control(IDC_REFRESH).enabled = false;
+    Control(IDC_TARGET).text = NoneChosenText();
+    Control(IDC_STATUS).text.clear();
+    return;
+  }
+  Control(IDC_TARGET).text = *m_job.m_targetDir;
+  Control(IDC_REFRESH).enabled = true;
+  Control(IDC_ALL_SPACE).text = status.freeSpaceCaption;
+  Control(IDC_STATUS).text = status.statusLine;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,138 @@
+#include "dialog_logic/progress_dialog_model.h"
+
+#include <utility>
+
+#include "engine/front/cache_note.h"
+#include "engine/lang.h"
+#include "engine/text_format.h"
+#include "platform/system_services.h"
+#include "report/early_warning_text.h"
+#include "report/report.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr int kFigures[] = {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_RATE,
+                            IDC_VERIFY_AMOUNT, IDC_VERIFY_TIME, IDC_VERIFY_RATE};
+
+}  // namespace
+
+ProgressDialogModel::ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd, StartDecision decision,
+                                         RunController::ThreadStarter starter)
+    : m_job(job), m_decision(std::move(decision)), m_run(job, frontEnd, std::move(starter)) {
+  Relabel();
+}
+
+ProgressDialogModel::~ProgressDialogModel() = default;
+
+std::string ProgressDialogModel::DirectIoNote() {
+  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
+                  "Примечание: цель читается без Direct I/O.\r\n");
+}
+
+std::string ProgressDialogModel::CacheNote() {
+  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
+}
+
+std::string ProgressDialogModel::SpeedChartMenuText() {
+  return LangText("Geschwindigkeit über den Datenträger anzeigen", "Показать скорость по всему диску");
+}
+
+const ProgressDialogState& ProgressDialogModel::OnInitDialog() {
+  // The figures stay empty until the first tick.
+  for (const int id : kFigures) Control(id).text.clear();
+  m_state.barPosition = 0;
+  m_state.barError = false;
+  m_state.timerRunning = true;
+  m_run.Start(m_decision);
+  if (const std::optional<std::string> notice = m_run.NoticeText()) m_state.result.body = *notice;
+  Relabel();
+  return m_state;
+}
+
+const ProgressDialogState& ProgressDialogModel::OnTimer() {
+  if (!m_state.jobDone) Refresh(std::nullopt);
+  return m_state;
+}
+
+const ProgressDialogState& ProgressDialogModel::OnJobDone() {
+  if (m_state.jobDone) return m_state;
+  m_state.jobDone = true;
+  m_state.timerRunning = false;
+  const RunOutcome outcome = m_run.Outcome();
+  if (outcome.stopped) {
+    m_state.close = true;
+    return m_state;
+  }
+  // The final report stands alone: the verify has the whole result.
+  m_state.result.warning.clear();
+  // The figures from the last snapshot, then the final text as the command
+  // line prints it.
+  Refresh(outcome.errorText);
+  m_state.result.body = m_run.FinalText();
+  if (outcome.snapshot.m_errorFound || outcome.errorText) m_state.barError = true;
+  Relabel();
+  return m_state;
+}
+
+const ProgressDialogState& ProgressDialogModel::OnCancel() {
+  if (m_state.jobDone) {
+    m_state.close = true;
+    return m_state;
+  }
+  // Only a request: the worker ends the unit in hand first, which can take
+  // seconds, and the end of the run closes the dialog.
+  m_run.RequestStop();
+  m_stopping = true;
+  Relabel();
+  return m_state;
+}
+
+void ProgressDialogModel::Relabel() {
+  m_state.caption = LangText("Zandrel | Fortschritt", "Zandrel | Прогресс");
+  ControlState& cancel = Control(IDCANCEL);
+  if (m_state.jobDone) {
+    cancel = {"OK", true, false};
+  } else if (m_stopping) {
+    cancel = {LangText("Wird abgebrochen …", "Прерывается …"), false, false};
+  } else {
+    cancel = {LangText("Abbrechen", "Прервать"), true, false};
+  }
+  Control(IDC_COPY).text = LangText("In Zwischenablage kopieren", "Копировать в буфер обмена");
+  Control(IDC_WRITE_GROUP).text = LangText("Schreiben", "Запись");
+  // Endless mode: which pass the figures belong to.
+  Control(IDC_VERIFY_GROUP).text =
+      m_verifyPass > 0 ? FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), m_verifyPass)
+                       : std::string(LangText("Prüfen", "Проверка"));
+}
+
+void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText) {
+  const TestProgress snapshot = m_run.Snapshot();
+  const ProgressView view =
+      BuildProgressView(snapshot, failureText, m_job.RequestedMB(), m_run.NoticeText(), QueryTicks());
+  if (view.write) {
+    Control(IDC_WRITE_AMOUNT).text = view.write->amount;
+    Control(IDC_WRITE_TIME).text = view.write->time;
+    Control(IDC_WRITE_RATE).text = view.write->rate;
+  }
+  if (view.verify) {
+    if (m_job.m_endless && snapshot.m_verifyPass > 0) m_verifyPass = snapshot.m_verifyPass;
+    Control(IDC_VERIFY_AMOUNT).text = view.verify->amount;
+    Control(IDC_VERIFY_TIME).text = view.verify->time;
+    Control(IDC_VERIFY_RATE).text = view.verify->rate;
+  }
+  ResultBoxState& result = m_state.result;
+  if (view.errorShown) result.lightRed = true;
+  if (m_run.WithoutDirectIo()) m_directIoNote = true;
+  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
+  result.note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
+  if (snapshot.m_earlyWarning.raised && result.warning.empty() && !m_state.jobDone) {
+    result.warning = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
+  }
+  if (view.resultText) result.body = *view.resultText;
+  m_state.barPosition = view.position;
+  Relabel();
+}
+
+}  // namespace zandrel
