@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds zandrel-cli.exe for Windows with MinGW-w64 (installs what is missing
-# when run as root) and puts the stripped, statically linked program into
-# out/windows-ARCH/. ARCH: x86_64 (default) or i686.
+# Builds zandrel-cli.exe and zandrel.exe for Windows with MinGW-w64 (installs
+# what is missing when run as root) and puts the stripped, statically linked
+# programs into out/windows-ARCH/. ARCH: x86_64 (default) or i686.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-x86_64}
@@ -22,7 +22,9 @@ croaring=$(tools/fetch-croaring-source.sh build-deps/croaring)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$arch.cmake" \
   -DZANDREL_CROARING_SOURCE="$croaring" -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \
   -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=OFF
-cmake --build "$dir" --target zandrel-cli -j"$(nproc)"
+cmake --build "$dir" --target zandrel-cli zandrel_win32 -j"$(nproc)"
 mkdir -p "out/windows-$arch"
 "$arch-w64-mingw32-strip" -o "out/windows-$arch/zandrel-cli.exe" "$dir/cli/zandrel-cli.exe"
+"$arch-w64-mingw32-strip" -o "out/windows-$arch/zandrel.exe" "$dir/win32_ui/zandrel.exe"
 echo "out/windows-$arch/zandrel-cli.exe"
+echo "out/windows-$arch/zandrel.exe"

@@ -1,18 +1,34 @@
 #include "win32_ui/main_dialog.h"
 
 #include "engine/global_job.h"
-#include "engine/lang.h"
 #include "win32_ui/about_dialog.h"
-#include "win32_ui/control_ids.h"
+#include "win32_ui/folder_chooser.h"
+#include "win32_ui/message_box.h"
+#include "win32_ui/progress_dialog.h"
+#include "win32_ui/wide_text.h"
 
 namespace zandrel {
 
-CZandrelDlg::CZandrelDlg(HINSTANCE instance) : m_instance(instance) {
-  m_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  m_smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+namespace {
+
+HICON LoadAppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                       GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
 }
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+CZandrelDlg::CZandrelDlg(HINSTANCE instance)
+    : m_instance(instance),
+      m_icon(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
+      m_smallIcon(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
+      m_model(g_testJob) {}
 
 CZandrelDlg::~CZandrelDlg() {
   if (m_icon) DestroyIcon(m_icon);
@@ -36,7 +52,7 @@ INT_PTR CALLBACK CZandrelDlg::DialogProc(HWND window, UINT message, WPARAM wPara
   return self ? self->HandleMessage(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR CZandrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CZandrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -51,7 +67,6 @@ INT_PTR CZandrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(m_window, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(m_icon));
       return TRUE;
     default:
-      (void)lParam;
       return FALSE;
   }
 }
@@ -67,38 +82,53 @@ void CZandrelDlg::OnInitDialog() {
   SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
   // The task bar and Alt+Tab show the big one.
   SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  SetCheck(IDC_GERMAN, true);
-  SetCheck(IDC_ALL_SPACE, true);
-  g_testJob.SetTargetDir(nullptr);
-  UpdateStatus();
+  Draw(m_model.OnInitDialog());
 }
 
 void CZandrelDlg::OnCommand(int id, int code) {
+  if (id == IDCANCEL) {  // Escape and the close box end the program
+    EndDialog(m_window, IDCANCEL);
+    return;
+  }
+  if (id == IDC_AMOUNT) {
+    if (code != EN_CHANGE) return;
+    const std::string text = Utf8(WindowText(GetDlgItem(m_window, IDC_AMOUNT)));
+    const MainDialogState& state = m_model.OnAmountChanged(text);
+    // Drawing the field's text brings us here again; the model has it already.
+    if (!m_drawing) Draw(state);
+    return;
+  }
+  if (code != BN_CLICKED || m_drawing) return;
   switch (id) {
-    case IDC_TARGET_BUTTON:
-      if (code == BN_CLICKED) OnChooseTarget();
+    case IDC_CHOOSE_TARGET:
+      OnChooseTarget();
       break;
-    case IDC_AMOUNT:
-      if (code == EN_CHANGE) OnAmountChanged();
+    case IDC_ALL_SPACE:
+      Draw(m_model.OnAmountModeChosen(true));
+      break;
+    case IDC_ONLY_MB:
+      Draw(m_model.OnAmountModeChosen(false));
+      break;
+    case IDC_ENDLESS:
+      Draw(m_model.OnEndlessToggled(IsChecked(IDC_ENDLESS)));
+      break;
+    case IDOK:  // Enter: the default button, while it is enabled
+      if (IsWindowEnabled(GetDlgItem(m_window, IDC_WRITE_VERIFY))) StartTest(true);
       break;
     case IDC_WRITE_VERIFY:
-    case IDOK:  // Enter: the default button, while it is enabled
-      if (code == BN_CLICKED && IsWindowEnabled(GetDlgItem(m_window, IDC_WRITE_VERIFY))) StartTest(true);
+      StartTest(true);
       break;
     case IDC_VERIFY:
-      if (code == BN_CLICKED) StartTest(false);
+      StartTest(false);
       break;
     case IDC_REFRESH:
-      if (code == BN_CLICKED) UpdateStatus();
+      Draw(m_model.OnRefresh());
       break;
     case IDC_GERMAN:
-      if (code == BN_CLICKED) SetLanguage(0);
+      Draw(m_model.OnLanguage(0));
       break;
     case IDC_SECOND_LANGUAGE:
-      if (code == BN_CLICKED) SetLanguage(1);
-      break;
-    case IDCANCEL:  // Escape and the close box end the program
-      EndDialog(m_window, IDCANCEL);
+      Draw(m_model.OnLanguage(1));
       break;
     default:
       break;
@@ -106,7 +136,7 @@ void CZandrelDlg::OnCommand(int id, int code) {
 }
 
 bool CZandrelDlg::OnSysCommand(WPARAM command) {
-  if ((command & 0xFFF0) != IDM_ABOUTBOX) return false;
+  if (!MainDialogModel::IsAboutCommand(static_cast<int>(command))) return false;
   ShowAboutBox(m_instance, m_window);
   return true;
 }
@@ -123,12 +153,51 @@ void CZandrelDlg::OnPaintIconic() {
   EndPaint(m_window, &paint);
 }
 
-void CZandrelDlg::Enable(int id, bool enabled) { EnableWindow(GetDlgItem(m_window, id), enabled ? TRUE : FALSE); }
+void CZandrelDlg::OnChooseTarget() {
+  std::optional<std::wstring> current;
+  if (const std::optional<std::string> target = m_model.CurrentTarget()) current = Wide(*target);
+  const std::optional<std::wstring> folder =
+      FolderChooser::Choose(m_window, Wide(m_model.FolderBrowserTitle()), current);
+  Draw(m_model.OnTargetChosen(folder ? std::optional<std::string>(Utf8(*folder)) : std::nullopt));
+}
+
+void CZandrelDlg::StartTest(bool write) {
+  StartStep step = m_model.OnStartClicked(write);
+  while (step.message) {
+    ShowMessageBox(m_window, *step.message);
+    step = m_model.OnStartMessageClosed();
+  }
+  Draw(m_model.State());
+  if (!step.runTest) return;
+  {
+    CProgressDialog progress(std::move(step.decision));
+    progress.DoModal(m_instance, m_window);
+  }
+  Draw(m_model.OnRunClosed());
+}
 
 bool CZandrelDlg::IsChecked(int id) const { return IsDlgButtonChecked(m_window, id) == BST_CHECKED; }
 
-void CZandrelDlg::SetCheck(int id, bool checked) {
-  SendDlgItemMessageW(m_window, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+void CZandrelDlg::Draw(const MainDialogState& state) {
+  m_drawing = true;
+  const std::wstring caption = Wide(state.caption);
+  if (WindowText(m_window) != caption) SetWindowTextW(m_window, caption.c_str());
+  for (const auto& [id, control] : state.controls) {
+    const HWND item = GetDlgItem(m_window, id);
+    if (!item) continue;
+    // Only what changed: a new text flickers, and the field's would scroll.
+    const std::wstring text = Wide(control.text);
+    if (WindowText(item) != text) SetWindowTextW(item, text.c_str());
+    if (!IsWindowEnabled(item) != !control.enabled) EnableWindow(item, control.enabled ? TRUE : FALSE);
+    const LONG_PTR kind = GetWindowLongPtrW(item, GWL_STYLE) & BS_TYPEMASK;
+    wchar_t className[16] = {};
+    GetClassNameW(item, className, 16);
+    const bool checkable = lstrcmpiW(className, L"Button") == 0 &&
+                           (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON || kind == BS_AUTOCHECKBOX ||
+                            kind == BS_CHECKBOX);
+    if (checkable) SendMessageW(item, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  m_drawing = false;
 }
 
 }  // namespace zandrel

@@ -1,12 +1,11 @@
-// The main dialog (template 102): language buttons, target folder and its
-// status, amount, endless-verify switch and the two start buttons. The
-// target, amount and mode live in g_testJob, the language in g_language;
-// the dialog keeps only its window.
+// The main dialog (template 102). It draws the dialog logic's state and
+// forwards its events to it; the decisions (texts in both languages, the
+// target's status, enabled controls, start checks) are the model's.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
+#include "dialog_logic/main_dialog_model.h"
 
 namespace zandrel {
 
@@ -27,25 +26,18 @@ class CZandrelDlg {
   void OnCommand(int id, int code);
   bool OnSysCommand(WPARAM command);
   void OnPaintIconic();
-  // 0 German, 1 the second language: stores it, relabels the dialog and
-  // refreshes the status.
-  void SetLanguage(int32_t language);
-  // Re-reads the target and sets texts and enabled states to match it.
-  void UpdateStatus();
   void OnChooseTarget();
-  void OnAmountChanged();
-  // Checks target and amount, fills the job and runs the progress dialog.
   void StartTest(bool write);
-  void SetStartControlsEnabled(bool write, bool verify);
-  void Enable(int id, bool enabled);
-  void SetItemText(int id, const char* utf8);
+  void Draw(const MainDialogState& state);
   bool IsChecked(int id) const;
-  void SetCheck(int id, bool checked);
 
   HINSTANCE m_instance;
   HWND m_window = nullptr;
   HICON m_icon = nullptr;
   HICON m_smallIcon = nullptr;
+  MainDialogModel m_model;
+  // Set while Draw writes the controls: their change notifications are ours.
+  bool m_drawing = false;
 };
 
 }  // namespace zandrel

@@ -4,9 +4,9 @@
 
 namespace zandrel {
 
-void ShowMessageBox(HWND owner, BoxIcon icon, const std::string& text) {
-  const UINT type = MB_OK | (icon == BoxIcon::kError ? MB_ICONERROR : MB_ICONWARNING);
-  MessageBoxW(owner, Wide(text).c_str(), L"Zandrel", type);
+void ShowMessageBox(HWND owner, const MessageBoxRequest& request) {
+  const UINT type = MB_OK | (request.icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONWARNING);
+  MessageBoxW(owner, Wide(request.text).c_str(), Wide(request.title).c_str(), type);
 }
 
 }  // namespace zandrel

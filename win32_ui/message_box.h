@@ -1,15 +1,12 @@
-// The message boxes of the start checks: the product's name as title, an
-// error or warning icon and an OK button.
+// The message boxes the dialog logic asks for: modal, OK only.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
+#include "dialog_logic/dialog_state.h"
 
 namespace zandrel {
 
-enum class BoxIcon { kError, kWarning };
-
-void ShowMessageBox(HWND owner, BoxIcon icon, const std::string& text);
+void ShowMessageBox(HWND owner, const MessageBoxRequest& request);
 
 }  // namespace zandrel

@@ -3,13 +3,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include "engine/front/cache_note.h"
 #include "engine/global_job.h"
-#include "engine/lang.h"
-#include "engine/text_format.h"
-#include "report/early_warning_text.h"
-#include "report/report.h"
-#include "win32_ui/control_ids.h"
 #include "win32_ui/wide_text.h"
 
 namespace zandrel {
@@ -18,15 +12,16 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr COLORREF kErrorBar = RGB(208, 48, 48);
-constexpr int kFigures[] = {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_RATE,
-                            IDC_VERIFY_AMOUNT, IDC_VERIFY_TIME, IDC_VERIFY_RATE};
 
-std::string DirectIoNote() {
-  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
-                  "Примечание: цель читается без Direct I/O.\r\n");
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
-std::string CacheNote() { return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n"; }
+void SetTextIfChanged(HWND window, const std::wstring& text) {
+  if (WindowText(window) != text) SetWindowTextW(window, text.c_str());
+}
 
 }  // namespace
 
@@ -45,12 +40,11 @@ void CProgressDialog::EndPoster::PostJobDone() {
   if (m_window) PostMessageW(m_window, WM_JOB_DONE, 0, 0);
 }
 
-CProgressDialog::CProgressDialog(StartDecision decision)
-    : m_decision(std::move(decision)), m_run(g_testJob, m_endPoster) {}
+CProgressDialog::CProgressDialog(StartDecision decision) : m_model(g_testJob, m_endPoster, std::move(decision)) {}
 
 CProgressDialog::~CProgressDialog() {
   m_endPoster.Detach();
-  if (m_errorBrush) DeleteObject(m_errorBrush);
+  if (m_lightRedBrush) DeleteObject(m_lightRedBrush);
 }
 
 void CProgressDialog::DoModal(HINSTANCE instance, HWND parent) {
@@ -62,7 +56,9 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
     auto* self = reinterpret_cast<CProgressDialog*>(lParam);
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     self->m_window = window;
-    self->OnInitDialog();
+    SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, 100);
+    self->m_endPoster.Attach(window);
+    self->Draw(self->m_model.OnInitDialog());
     return TRUE;  // the focus goes to the first tab stop, Cancel
   }
   auto* self = reinterpret_cast<CProgressDialog*>(GetWindowLongPtrW(window, DWLP_USER));
@@ -72,17 +68,17 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
 INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_JOB_DONE:
-      OnJobDone();
+      Draw(m_model.OnJobDone());
       return TRUE;
     case WM_TIMER:
-      UpdateProgress(std::nullopt);
+      Draw(m_model.OnTimer());
       return TRUE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
       return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
-        OnCancel();
+        Draw(m_model.OnCancel());
         return TRUE;
       }
       if (LOWORD(wParam) == IDC_COPY && HIWORD(wParam) == BN_CLICKED) {
@@ -92,96 +88,48 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return FALSE;
     case WM_DESTROY:
       m_endPoster.Detach();
-      if (m_timerId) KillTimer(m_window, m_timerId);
-      m_timerId = 0;
+      if (m_timerRunning) KillTimer(m_window, kTimerId);
+      m_timerRunning = false;
       return FALSE;
     default:
       return FALSE;
   }
 }
 
-void CProgressDialog::SetItemText(int id, const std::string& text) {
-  SetDlgItemTextW(m_window, id, Wide(text).c_str());
-}
-
-void CProgressDialog::OnInitDialog() {
-  for (const int id : kFigures) SetItemText(id, "");
-  SetWindowTextW(m_window, Wide(LangText("Zandrel | Fortschritt", "Zandrel | Прогресс")).c_str());
-  SetItemText(IDCANCEL, LangText("Abbrechen", "Прервать"));
-  SetItemText(IDC_COPY, LangText("In Zwischenablage kopieren", "Копировать в буфер обмена"));
-  SetItemText(IDC_WRITE_GROUP, LangText("Schreiben", "Запись"));
-  SetItemText(IDC_VERIFY_GROUP, LangText("Prüfen", "Проверка"));
-
-  SendDlgItemMessageW(m_window, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, 100);
-  SetBarError(false);
-  m_timerId = SetTimer(m_window, kTimerId, 1000, nullptr);
-
-  m_endPoster.Attach(m_window);
-  m_run.Start(m_decision);
-  if (const std::optional<std::string> notice = m_run.NoticeText()) SetResultText(*notice);
-}
-
-void CProgressDialog::UpdateProgress(const std::optional<std::string>& failureText) {
-  const TestProgress snapshot = m_run.Snapshot();
-  const ProgressView view =
-      BuildProgressView(snapshot, failureText, g_testJob.RequestedMB(), m_run.NoticeText(), QueryTicks());
-  if (view.write) {
-    SetItemText(IDC_WRITE_AMOUNT, view.write->amount);
-    SetItemText(IDC_WRITE_TIME, view.write->time);
-    SetItemText(IDC_WRITE_RATE, view.write->rate);
+void CProgressDialog::Draw(const ProgressDialogState& state) {
+  if (state.close) {
+    EndDialog(m_window, IDCANCEL);
+    return;
   }
-  if (view.verify) {
-    // Endless mode: which pass the figures belong to.
-    if (g_testJob.m_endless && snapshot.m_verifyPass > 0) {
-      SetItemText(IDC_VERIFY_GROUP,
-                  FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), snapshot.m_verifyPass));
+  if (state.timerRunning != m_timerRunning) {
+    m_timerRunning = state.timerRunning;
+    if (m_timerRunning) {
+      SetTimer(m_window, kTimerId, 1000, nullptr);
+    } else {
+      KillTimer(m_window, kTimerId);
     }
-    SetItemText(IDC_VERIFY_AMOUNT, view.verify->amount);
-    SetItemText(IDC_VERIFY_TIME, view.verify->time);
-    SetItemText(IDC_VERIFY_RATE, view.verify->rate);
   }
-  if (view.errorShown) m_errorShown = true;
-  if (m_run.WithoutDirectIo()) m_directIoNote = true;
-  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
-  if (snapshot.m_earlyWarning.raised && m_earlyWarningText.empty() && !m_jobDone) {
-    m_earlyWarningText = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
+  SetTextIfChanged(m_window, Wide(state.caption));
+  for (const auto& [id, control] : state.controls) {
+    const HWND item = GetDlgItem(m_window, id);
+    if (!item) continue;
+    SetTextIfChanged(item, Wide(control.text));
+    if (!IsWindowEnabled(item) != !control.enabled) EnableWindow(item, control.enabled ? TRUE : FALSE);
   }
-  if (view.resultText) {
-    SetResultText(*view.resultText);
-  } else {
-    RefreshResultBox();
-  }
-  SendDlgItemMessageW(m_window, IDC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(view.position), 0);
-}
-
-void CProgressDialog::SetResultText(const std::string& text) {
-  m_resultText = text;
-  RefreshResultBox();
-}
-
-void CProgressDialog::RefreshResultBox() {
-  const std::string note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
-  const std::string shown = note + m_earlyWarningText + m_resultText;
   // Setting the same text again would scroll the box back to its top.
-  if (shown != m_shownText) {
-    m_shownText = shown;
-    SetItemText(IDC_RESULT_BOX, shown);
+  const std::wstring result = Wide(state.result.Text());
+  const HWND box = GetDlgItem(m_window, IDC_RESULT);
+  if (result != m_resultShown) {
+    m_resultShown = result;
+    SetWindowTextW(box, result.c_str());
   }
-  InvalidateRect(GetDlgItem(m_window, IDC_RESULT_BOX), nullptr, TRUE);
+  InvalidateRect(box, nullptr, TRUE);
+  SendDlgItemMessageW(m_window, IDC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(state.barPosition), 0);
+  if (state.barError != m_barError) DrawBarError(state.barError);
 }
 
-INT_PTR CProgressDialog::OnCtlColor(HDC dc, HWND control) {
-  // An early warning colours the box as a defect report does: both say the
-  // medium lost data.
-  const bool red = m_errorShown || !m_earlyWarningText.empty();
-  if (!red || GetDlgCtrlID(control) != IDC_RESULT_BOX) return FALSE;  // the default colours
-  if (!m_errorBrush) m_errorBrush = CreateSolidBrush(kErrorBackground);
-  SetBkColor(dc, kErrorBackground);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  return reinterpret_cast<INT_PTR>(m_errorBrush);
-}
-
-void CProgressDialog::SetBarError(bool error) {
+void CProgressDialog::DrawBarError(bool error) {
+  m_barError = error;
   const HWND bar = GetDlgItem(m_window, IDC_PROGRESS_BAR);
   SendMessageW(bar, PBM_SETSTATE, error ? PBST_ERROR : PBST_NORMAL, 0);
   if (!error || SendMessageW(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR) return;
@@ -192,37 +140,22 @@ void CProgressDialog::SetBarError(bool error) {
   SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(kErrorBar));
 }
 
-void CProgressDialog::OnJobDone() {
-  m_jobDone = true;
-  const RunOutcome outcome = m_run.Outcome();
-  if (outcome.stopped) {
-    EndDialog(m_window, IDCANCEL);
-    return;
-  }
-  if (m_timerId) KillTimer(m_window, m_timerId);
-  m_timerId = 0;
-  // The final report stands alone: the verify has the whole result.
-  m_earlyWarningText.clear();
-  UpdateProgress(outcome.errorText);
-  SetResultText(m_run.FinalText());
-  SetItemText(IDCANCEL, "OK");
-  EnableWindow(GetDlgItem(m_window, IDCANCEL), TRUE);
-  if (outcome.snapshot.m_errorFound || outcome.errorText) SetBarError(true);
-}
-
-void CProgressDialog::OnCancel() {
-  if (m_jobDone) {
-    EndDialog(m_window, IDCANCEL);
-    return;
-  }
-  m_run.RequestStop();
-  // The worker ends the unit in hand first, which can take seconds.
-  SetItemText(IDCANCEL, LangText("Wird abgebrochen …", "Прерывается …"));
-  EnableWindow(GetDlgItem(m_window, IDCANCEL), FALSE);
+INT_PTR CProgressDialog::OnCtlColor(HDC dc, HWND control) {
+  const ResultBoxState& result = m_model.State().result;
+  // The edit control colours the whole box: from the first defect on, and
+  // while an early warning stands in it.
+  const bool lightRed = result.lightRed || !result.warning.empty();
+  if (!lightRed || GetDlgCtrlID(control) != IDC_RESULT) return FALSE;  // the default colours
+  if (!m_lightRedBrush) m_lightRedBrush = CreateSolidBrush(kLightRed);
+  SetBkColor(dc, kLightRed);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<INT_PTR>(m_lightRedBrush);
 }
 
 void CProgressDialog::OnCopyToClipboard() {
-  const HWND box = GetDlgItem(m_window, IDC_RESULT_BOX);
+  // The edit control puts its selection on the clipboard as CF_UNICODETEXT;
+  // the selection stays visible afterwards.
+  const HWND box = GetDlgItem(m_window, IDC_RESULT);
   SendMessageW(box, EM_SETSEL, 0, -1);
   SendMessageW(box, EM_SCROLLCARET, 0, 0);
   SendMessageW(box, WM_COPY, 0, 0);

@@ -1,30 +1,26 @@
-// The modal dialog that runs one test job (template 129): it starts the run
-// and a one-second timer, shows the live figures, the bar and the result
-// box, and turns into the result window when WM_JOB_DONE arrives. Cancel
-// (button, Escape, close box) only asks a running test to stop; the dialog
-// closes by itself once the worker has ended.
+// The modal dialog that runs one test job (template 129). It draws the
+// dialog logic's state and forwards the events: its opening, the one-second
+// timer, WM_JOB_DONE posted by the run's end, Cancel (button, Escape, close
+// box). The copy button and the colours are the view's own.
 #pragma once
 
 #include <windows.h>
 
 #include <mutex>
-#include <optional>
 #include <string>
 
-#include "engine/front/start_checks.h"
-#include "engine/job_done_target.h"
-#include "run_control/run_controller.h"
+#include "dialog_logic/progress_dialog_model.h"
 
 namespace zandrel {
 
 // Background of the result box from the first defect report or failure
 // message on.
-inline constexpr COLORREF kErrorBackground = RGB(255, 205, 205);
+inline constexpr COLORREF kLightRed = RGB(255, 205, 205);
 
 class CProgressDialog {
  public:
   // Runs the test that `decision` accepted; the job's mode is set by the
-  // caller.
+  // main dialog's logic.
   explicit CProgressDialog(StartDecision decision);
   ~CProgressDialog();
   CProgressDialog(const CProgressDialog&) = delete;
@@ -48,33 +44,19 @@ class CProgressDialog {
 
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnInitDialog();
-  void UpdateProgress(const std::optional<std::string>& failureText);
-  void OnJobDone();
-  void OnCancel();
+  void Draw(const ProgressDialogState& state);
+  void DrawBarError(bool error);
   void OnCopyToClipboard();
   INT_PTR OnCtlColor(HDC dc, HWND control);
-  void SetResultText(const std::string& text);
-  void RefreshResultBox();
-  void SetBarError(bool error);
-  void SetItemText(int id, const std::string& text);
 
   HWND m_window = nullptr;
-  UINT_PTR m_timerId = 0;
-  bool m_errorShown = false;
-  bool m_jobDone = false;
-  HBRUSH m_errorBrush = nullptr;
-  // The result box's text as the report library made it.
-  std::string m_resultText;
-  std::string m_shownText;
-  bool m_directIoNote = false;
-  bool m_cacheNote = false;
-  // The early warning with the dialog's advice, while the run goes on.
-  std::string m_earlyWarningText;
-  StartDecision m_decision;
+  bool m_timerRunning = false;
+  bool m_barError = false;
+  HBRUSH m_lightRedBrush = nullptr;
+  std::wstring m_resultShown;
+  // Declared before the model, which keeps a reference to it.
   EndPoster m_endPoster;
-  // Last member: destroyed first, so the worker has ended before the rest.
-  RunController m_run;
+  ProgressDialogModel m_model;
 };
 
 }  // namespace zandrel

@@ -154,7 +154,9 @@ ZandrelProcess::ZandrelProcess(const std::wstring& exe, const std::wstring& argu
         }
         return false;
       },
-      30s);
+      // The first window of a fresh Wine prefix waits for its desktop and
+      // font cache, which takes a minute on a busy machine.
+      180s);
 }
 
 ZandrelProcess::~ZandrelProcess() {

@@ -38,8 +38,8 @@ bool SaveWindowBitmap(HWND window, const std::string& path);
 // One zandrel.exe process with its main dialog.
 class ZandrelProcess {
  public:
-  // Starts `exe` with `arguments` (already quoted) and waits for its main
-  // dialog; Ok() is false when it did not come.
+  // Starts `exe` with `arguments` (already quoted) and waits up to three
+  // minutes for its main dialog; Ok() is false when it did not come.
   ZandrelProcess(const std::wstring& exe, const std::wstring& arguments);
   // Closes the program, by force if it does not end by itself.
   ~ZandrelProcess();

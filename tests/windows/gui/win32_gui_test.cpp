@@ -6,7 +6,7 @@
 // Environment: ZANDREL_EXE, the program (a Linux path; Wine's Z: drive).
 // ZANDREL_SCREENSHOTS, when set, names a folder (Linux path) that receives
 // BMP pictures of the main dialog in both languages and of the progress
-// dialog with defects.
+// dialog with defects (tools/win32-screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tests/windows/gui/gui_driver.h"
-#include "win32_ui/control_ids.h"
+#include "dialog_logic/control_ids.h"
 
 namespace zandrel::gui_test {
 namespace {
@@ -114,7 +114,7 @@ class Win32GuiTest : public testing::Test {
   // Waits for the progress dialog to finish its run (its button reads OK).
   HWND WaitForFinishedRun() {
     HWND progress = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT_BOX)) != nullptr; }))
+    EXPECT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }))
         << "no progress dialog";
     if (!progress) return nullptr;
     EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDCANCEL) == "OK"; }, 60s)) << "the run did not end";
@@ -133,15 +133,14 @@ class Win32GuiTest : public testing::Test {
 TEST_F(Win32GuiTest, StartStateLanguageSwitchAndAboutBox) {
   HWND main = Start();
   ASSERT_TRUE(main);
-  EXPECT_EQ(ItemText(main, IDC_TARGET_LABEL), "(keines gewählt)");
-  EXPECT_EQ(ItemText(main, IDC_STATUS_LINE), "");
-  for (int id : {IDC_REFRESH, IDC_WRITE_VERIFY, IDC_VERIFY, IDC_ALL_SPACE, IDC_ONLY, IDC_AMOUNT, IDC_UNIT_LABEL}) {
+  EXPECT_EQ(ItemText(main, IDC_TARGET), "(keines gewählt)");
+  EXPECT_EQ(ItemText(main, IDC_STATUS), "");
+  for (int id : {IDC_REFRESH, IDC_WRITE_VERIFY, IDC_VERIFY, IDC_ALL_SPACE, IDC_ONLY_MB, IDC_AMOUNT, IDC_UNIT}) {
     EXPECT_FALSE(ItemEnabled(main, id)) << id;
   }
-  for (int id : {IDC_TARGET_BUTTON, IDC_ENDLESS, IDC_GERMAN, IDC_SECOND_LANGUAGE}) EXPECT_TRUE(ItemEnabled(main, id)) << id;
+  for (int id : {IDC_CHOOSE_TARGET, IDC_ENDLESS, IDC_GERMAN, IDC_SECOND_LANGUAGE}) EXPECT_TRUE(ItemEnabled(main, id)) << id;
   EXPECT_TRUE(ItemChecked(main, IDC_GERMAN));
   EXPECT_TRUE(ItemChecked(main, IDC_ALL_SPACE));
-  Screenshot(main, "win32-main-empty-de");
 
   struct Caption {
     int id;
@@ -149,28 +148,28 @@ TEST_F(Win32GuiTest, StartStateLanguageSwitchAndAboutBox) {
     const char* second;
   };
   const Caption captions[] = {
-      {IDC_TARGET_BUTTON, "Ziel wählen", "Выбрать цель"},
+      {IDC_CHOOSE_TARGET, "Ziel wählen", "Выбрать цель"},
       {IDC_REFRESH, "Aktualisieren", "Обновить"},
       {IDC_WRITE_VERIFY, "Schreiben + Prüfen", "Запись + проверка"},
       {IDC_VERIFY, "Prüfen", "Проверка"},
       {IDC_TARGET_GROUP, "Ziel", "Цель"},
       {IDC_AMOUNT_GROUP, "Datenmenge", "Объём данных"},
       {IDC_ALL_SPACE, "gesamter freier Platz", "Весь доступный объём"},
-      {IDC_ONLY, "nur", "Только"},
+      {IDC_ONLY_MB, "nur", "Только"},
       {IDC_ENDLESS, "Prüfen als Dauertest", "Бесконечная проверка"},
-      {IDC_TARGET_LABEL, "(keines gewählt)", "(ничего не выбрано)"},
+      {IDC_TARGET, "(keines gewählt)", "(ничего не выбрано)"},
       {IDC_GERMAN, "Deutsch", "Deutsch"},
       {IDC_SECOND_LANGUAGE, "Русский", "Русский"},
-      {IDC_UNIT_LABEL, "MByte", "MByte"},
+      {IDC_UNIT, "MByte", "MByte"},
   };
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.german) << c.id;
   Click(main, IDC_SECOND_LANGUAGE);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET_LABEL) == "(ничего не выбрано)"; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET) == "(ничего не выбрано)"; }));
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.second) << c.id;
   EXPECT_TRUE(ItemChecked(main, IDC_SECOND_LANGUAGE));
   EXPECT_FALSE(ItemChecked(main, IDC_GERMAN));
   Click(main, IDC_GERMAN);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET_LABEL) == "(keines gewählt)"; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET) == "(keines gewählt)"; }));
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.german) << c.id;
 
   // The About entry of the system menu, the same in both languages.
@@ -179,33 +178,33 @@ TEST_F(Win32GuiTest, StartStateLanguageSwitchAndAboutBox) {
   ASSERT_TRUE(WaitUntil([&] { return (about = m_program->FindWindowTitled("Info über Zandrel")) != nullptr; }));
   Click(about, IDOK);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
-  EXPECT_EQ(ItemText(main, IDC_TARGET_LABEL), "(keines gewählt)");
+  EXPECT_EQ(ItemText(main, IDC_TARGET), "(keines gewählt)");
 }
 
 TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
   HWND main = Start();
   ASSERT_TRUE(main);
-  Click(main, IDC_TARGET_BUTTON);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "Keine Testdaten vorhanden."; }))
-      << ItemText(main, IDC_STATUS_LINE);
-  EXPECT_EQ(ItemText(main, IDC_TARGET_LABEL).substr(0, 3), m_folder.string().substr(0, 3));
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Keine Testdaten vorhanden."; }))
+      << ItemText(main, IDC_STATUS);
+  EXPECT_EQ(ItemText(main, IDC_TARGET).substr(0, 3), m_folder.string().substr(0, 3));
   const std::string caption = ItemText(main, IDC_ALL_SPACE);
   EXPECT_EQ(caption.rfind("gesamter freier Platz (", 0), 0u) << caption;
   EXPECT_EQ(caption.substr(caption.size() - 7), " MByte)") << caption;
   EXPECT_TRUE(ItemEnabled(main, IDC_WRITE_VERIFY));
   EXPECT_TRUE(ItemEnabled(main, IDC_AMOUNT));
   EXPECT_FALSE(ItemEnabled(main, IDC_VERIFY));
-  Screenshot(main, "main-de");
+  Screenshot(main, "win32-main-de");
   Click(main, IDC_SECOND_LANGUAGE);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "Нет записанных данных для тестирования."; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Нет записанных данных для тестирования."; }));
   EXPECT_EQ(ItemText(main, IDC_ALL_SPACE).rfind("Весь доступный объём (", 0), 0u);
-  Screenshot(main, "main-ru");
+  Screenshot(main, "win32-main-ru");
   Click(main, IDC_GERMAN);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "Keine Testdaten vorhanden."; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Keine Testdaten vorhanden."; }));
 
   // Typing an amount selects "nur"; 0 is refused.
   SetItemText(main, IDC_AMOUNT, "0");
-  EXPECT_TRUE(ItemChecked(main, IDC_ONLY));
+  EXPECT_TRUE(ItemChecked(main, IDC_ONLY_MB));
   EXPECT_FALSE(ItemChecked(main, IDC_ALL_SPACE));
   Click(main, IDC_WRITE_VERIFY);
   EXPECT_EQ(TakeMessageBox(), "Datenmenge darf nicht 0 sein!");
@@ -223,21 +222,21 @@ TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
   std::ofstream(m_folder / "1.zdl", std::ios::binary) << std::string(1 << 20, '\0');
   Click(main, IDC_WRITE_VERIFY);
   EXPECT_EQ(TakeMessageBox(), "Schreiben nicht möglich, weil Dateien existieren.");
-  EXPECT_EQ(ItemText(main, IDC_STATUS_LINE), "1 MByte Testdaten vorhanden.");
+  EXPECT_EQ(ItemText(main, IDC_STATUS), "1 MByte Testdaten vorhanden.");
   EXPECT_FALSE(ItemEnabled(main, IDC_WRITE_VERIFY));
   EXPECT_TRUE(ItemEnabled(main, IDC_VERIFY));
 
   // A test file without test file 1 blocks both tests.
   fs::rename(m_folder / "1.zdl", m_folder / "2.zdl");
   Click(main, IDC_REFRESH);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "Dateien *.zdl bitte löschen."; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Dateien *.zdl bitte löschen."; }));
   EXPECT_FALSE(ItemEnabled(main, IDC_WRITE_VERIFY));
   EXPECT_FALSE(ItemEnabled(main, IDC_VERIFY));
 
   // A folder that is gone: the access error, and Refresh stays usable.
   fs::remove_all(m_folder);
   Click(main, IDC_REFRESH);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "Fehler beim Zugriff auf das Ziel."; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Fehler beim Zugriff auf das Ziel."; }));
   EXPECT_EQ(ItemText(main, IDC_ALL_SPACE), "gesamter freier Platz");
   EXPECT_TRUE(ItemEnabled(main, IDC_REFRESH));
   EXPECT_FALSE(ItemEnabled(main, IDC_WRITE_VERIFY));
@@ -246,7 +245,7 @@ TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
 TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   HWND main = Start();
   ASSERT_TRUE(main);
-  Click(main, IDC_TARGET_BUTTON);
+  Click(main, IDC_CHOOSE_TARGET);
   ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "8");
   Click(main, IDC_WRITE_VERIFY);
@@ -255,17 +254,17 @@ TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   HWND progress = WaitForFinishedRun();
   ASSERT_TRUE(progress);
   EXPECT_EQ(WindowText(progress), "Zandrel | Fortschritt");
-  const std::string report = ItemText(progress, IDC_RESULT_BOX);
+  const std::string report = ItemText(progress, IDC_RESULT);
   EXPECT_NE(report.find("Fertig, kein Fehler aufgetreten.\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("Zandrel v1.4\r\n"), std::string::npos) << report;
   EXPECT_EQ(ItemText(progress, IDC_WRITE_AMOUNT), "8 MByte");
   EXPECT_EQ(ItemText(progress, IDC_VERIFY_AMOUNT), "8 MByte");
   EXPECT_FALSE(BarIsRed(progress));
-  EXPECT_FALSE(IsErrorBackground(ClientPixel(GetDlgItem(progress, IDC_RESULT_BOX), 4, 60)));
+  EXPECT_FALSE(IsErrorBackground(ClientPixel(GetDlgItem(progress, IDC_RESULT), 4, 60)));
   Click(progress, IDC_COPY);
   EXPECT_TRUE(WaitUntil([&] { return ClipboardText(nullptr) == report; })) << ClipboardText(nullptr);
   CloseProgress(progress);
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS_LINE) == "8 MByte Testdaten vorhanden."; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "8 MByte Testdaten vorhanden."; }));
   EXPECT_FALSE(ItemEnabled(main, IDC_WRITE_VERIFY));
   EXPECT_TRUE(ItemEnabled(main, IDC_VERIFY));
 
@@ -283,32 +282,33 @@ TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   Click(main, IDC_VERIFY);
   progress = WaitForFinishedRun();
   ASSERT_TRUE(progress);
-  const std::string defects = ItemText(progress, IDC_RESULT_BOX);
+  const std::string defects = ItemText(progress, IDC_RESULT);
   EXPECT_NE(defects.find("Der Datenträger ist wahrscheinlich defekt.\r\n"), std::string::npos) << defects;
   EXPECT_NE(defects.find("leicht verfälscht (< 8 Bit/Sektor, 1 Sektor)"), std::string::npos) << defects;
-  EXPECT_TRUE(BarIsRed(progress));
-  // Light red behind the text and in the box's empty lower part.
-  HWND box = GetDlgItem(progress, IDC_RESULT_BOX);
+  // The button may read OK a moment before the bar and box are repainted.
+  EXPECT_TRUE(WaitUntil([&] { return BarIsRed(progress); }));
+  // Light red over the whole box, below the last line as well.
+  HWND box = GetDlgItem(progress, IDC_RESULT);
   RECT client;
   GetClientRect(box, &client);
-  EXPECT_TRUE(IsErrorBackground(ClientPixel(box, client.right - 30, client.bottom - 3)));
-  Screenshot(progress, "progress-defects-de");
+  EXPECT_TRUE(WaitUntil([&] { return IsErrorBackground(ClientPixel(box, client.right - 30, client.bottom - 3)); }));
+  Screenshot(progress, "win32-progress-defects-de");
   CloseProgress(progress);
-  EXPECT_EQ(ItemText(main, IDC_STATUS_LINE), "8 MByte Testdaten vorhanden.");
+  EXPECT_EQ(ItemText(main, IDC_STATUS), "8 MByte Testdaten vorhanden.");
 }
 
 TEST_F(Win32GuiTest, CancelStopsAnEndlessRunWithoutReport) {
   HWND main = Start();
   ASSERT_TRUE(main);
   Click(main, IDC_SECOND_LANGUAGE);
-  Click(main, IDC_TARGET_BUTTON);
+  Click(main, IDC_CHOOSE_TARGET);
   ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "4");
   Click(main, IDC_ENDLESS);
   Click(main, IDC_WRITE_VERIFY);
   EXPECT_EQ(TakeMessageBox().rfind("Внимание: тестируется только 4 МБайт", 0), 0u);
   HWND progress = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT_BOX)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
   EXPECT_EQ(WindowText(progress), "Zandrel | Прогресс");
   EXPECT_EQ(ItemText(progress, IDCANCEL), "Прервать");
   // Endless: the verify passes go on until the stop.
@@ -316,7 +316,7 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunWithoutReport) {
       << ItemText(progress, IDC_VERIFY_GROUP);
   Click(progress, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 30s)) << "the dialog stayed open";
-  EXPECT_EQ(ItemText(main, IDC_STATUS_LINE), "Записанные тестовые данные: 4 МБайт.");
+  EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
 }
 
 }  // namespace
