@@ -12,7 +12,6 @@ packages=(
   ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
   time python3
   g++-mingw-w64-x86-64-posix googletest wine64
-  fonts-wine
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -32,9 +32,10 @@ build-tsan/tests/engine/zandrel_engine_tests
 build-tsan/tests/cli/zandrel_cli_tests
 TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests
 
-# The Windows programs, cross-built with MinGW-w64; their suites and
-# zandrel-cli.exe against the Linux zandrel-cli run under Wine (a prefix of
-# its own in the build folder, no display needed).
+# The Windows programs, cross-built with MinGW-w64; their suites,
+# zandrel-cli.exe against the Linux zandrel-cli and zandrel.exe's dialogs
+# (on an Xvfb display of their own) run under Wine, in a prefix of its own
+# in the build folder.
 croaring=$(tools/fetch-croaring-source.sh build-deps/croaring)
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DZANDREL_CROARING_SOURCE="$croaring" -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF \

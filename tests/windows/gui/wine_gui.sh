@@ -16,6 +16,12 @@ for _ in $(seq 100); do
 done
 [[ -s $display_file ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$display_file")"
-# No window manager runs here: Wine draws the frames and captions itself.
-"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+# A desktop of its own, a virtual one on this display: the session's default
+# desktop may have been started without a display (wineboot, the console
+# tests), and every window on it would fail. Wine draws the frames itself.
+desktop=ZandrelGui
+"$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$desktop" /d 1024x768 /f >/dev/null
+for exe in "$1" zandrel.exe; do
+  "$WINE" reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")\\Explorer" /v Desktop /d "$desktop" /f >/dev/null
+done
 "$WINE" "$@"
