@@ -17,7 +17,9 @@ export WINEPREFIX=$PWD/$build/wine/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscore
 export ZANDREL_EXE=$PWD/$build/win32_ui/zandrel.exe
 shots=$(mktemp -d /tmp/zandrel-win32-shots-XXXXXX)
 trap 'rm -rf "$shots"; bash tests/windows/wine_session.sh stop' EXIT
-bash tests/windows/wine_session.sh start
+# A server left running for this prefix (an earlier test run) makes start
+# fail; its prefix serves as well.
+bash tests/windows/wine_session.sh start || [[ -d $WINEPREFIX/drive_c/windows ]]
 ZANDREL_SCREENSHOTS=$shots bash tests/windows/gui/wine_gui.sh "$build/tests/windows/zandrel_win32_gui_tests.exe" \
   --gtest_filter='*FolderStatus*:*DamagedSector*'
 for bmp in "$shots"/*.bmp; do

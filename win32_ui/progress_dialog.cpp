@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 #include <uxtheme.h>
+#include <windowsx.h>
 
 #include "engine/global_job.h"
+#include "win32_ui/command_ids.h"
 #include "win32_ui/wide_text.h"
 
 namespace zandrel {
@@ -48,6 +50,7 @@ CProgressDialog::~CProgressDialog() {
 }
 
 void CProgressDialog::DoModal(HINSTANCE instance, HWND parent) {
+  m_instance = instance;
   DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), parent, &DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -85,7 +88,14 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         OnCopyToClipboard();
         return TRUE;
       }
+      if (LOWORD(wParam) == IDM_SPEED_CHART) {
+        m_speedChart.Show(m_instance, m_window);
+        return TRUE;
+      }
       return FALSE;
+    case WM_CONTEXTMENU:
+      OnContextMenu(lParam);
+      return TRUE;
     case WM_DESTROY:
       m_endPoster.Detach();
       if (m_timerRunning) KillTimer(m_window, kTimerId);
@@ -150,6 +160,19 @@ INT_PTR CProgressDialog::OnCtlColor(HDC dc, HWND control) {
   SetBkColor(dc, kLightRed);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   return reinterpret_cast<INT_PTR>(m_lightRedBrush);
+}
+
+void CProgressDialog::OnContextMenu(LPARAM where) {
+  POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (point.x == -1 && point.y == -1) {  // from the keyboard: at the dialog's corner
+    RECT frame;
+    GetWindowRect(m_window, &frame);
+    point = {frame.left + 16, frame.top + 16};
+  }
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, IDM_SPEED_CHART, Wide(ProgressDialogModel::SpeedChartMenuText()).c_str());
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, m_window, nullptr);
+  DestroyMenu(menu);
 }
 
 void CProgressDialog::OnCopyToClipboard() {

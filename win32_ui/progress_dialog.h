@@ -1,7 +1,8 @@
 // The modal dialog that runs one test job (template 129). It draws the
 // dialog logic's state and forwards the events: its opening, the one-second
 // timer, WM_JOB_DONE posted by the run's end, Cancel (button, Escape, close
-// box). The copy button and the colours are the view's own.
+// box). The copy button, the colours and the context menu with the speed
+// chart are the view's own.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "dialog_logic/progress_dialog_model.h"
+#include "win32_ui/speed_chart_window.h"
 
 namespace zandrel {
 
@@ -47,9 +49,12 @@ class CProgressDialog {
   void Draw(const ProgressDialogState& state);
   void DrawBarError(bool error);
   void OnCopyToClipboard();
+  void OnContextMenu(LPARAM where);
   INT_PTR OnCtlColor(HDC dc, HWND control);
 
+  HINSTANCE m_instance = nullptr;
   HWND m_window = nullptr;
+  CSpeedChartWindow m_speedChart;
   bool m_timerRunning = false;
   bool m_barError = false;
   HBRUSH m_lightRedBrush = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace zandrel::gui_test {
 
@@ -95,44 +96,81 @@ COLORREF ClientPixel(HWND window, int x, int y) {
   return colour;
 }
 
-bool SaveWindowBitmap(HWND window, const std::string& path) {
+namespace {
+
+// The window's pixels as the screen shows them, frame included: 24-bit
+// rows, bottom-up, each padded to four bytes.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> bits;
+  size_t RowBytes() const { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+};
+
+BITMAPINFOHEADER CaptureHeader(int width, int height) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;  // bottom-up, as BMP files store it
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  return header;
+}
+
+Capture CaptureWindow(HWND window) {
   RECT frame;
   GetWindowRect(window, &frame);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  Capture capture;
+  capture.width = frame.right - frame.left;
+  capture.height = frame.bottom - frame.top;
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as BMP files store it
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = CaptureHeader(capture.width, capture.height);
   void* bits = nullptr;
   const HDC screen = GetDC(nullptr);
   const HDC memory = CreateCompatibleDC(screen);
   const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   const HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+  BitBlt(memory, 0, 0, capture.width, capture.height, screen, frame.left, frame.top, SRCCOPY);
   GdiFlush();
-  const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
-  BITMAPFILEHEADER header{};
-  header.bfType = 0x4D42;  // "BM"
-  header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  header.bfSize = header.bfOffBits + imageBytes;
-  info.bmiHeader.biSizeImage = imageBytes;
-  bool saved = false;
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    saved = std::fwrite(&header, sizeof(header), 1, file) == 1 &&
-            std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 &&
-            std::fwrite(bits, imageBytes, 1, file) == 1;
-    saved = std::fclose(file) == 0 && saved;
-  }
+  const auto* first = static_cast<const unsigned char*>(bits);
+  capture.bits.assign(first, first + capture.RowBytes() * static_cast<size_t>(capture.height));
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return capture;
+}
+
+}  // namespace
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+  const Capture capture = CaptureWindow(window);
+  BITMAPINFOHEADER info = CaptureHeader(capture.width, capture.height);
+  info.biSizeImage = static_cast<DWORD>(capture.bits.size());
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  header.bfSize = header.bfOffBits + info.biSizeImage;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool saved = std::fwrite(&header, sizeof(header), 1, file) == 1 && std::fwrite(&info, sizeof(info), 1, file) == 1 &&
+               std::fwrite(capture.bits.data(), capture.bits.size(), 1, file) == 1;
+  saved = std::fclose(file) == 0 && saved;
   return saved;
+}
+
+size_t CountPixels(HWND window, COLORREF colour) {
+  const Capture capture = CaptureWindow(window);
+  size_t count = 0;
+  for (int y = 0; y < capture.height; ++y) {
+    const unsigned char* row = capture.bits.data() + capture.RowBytes() * static_cast<size_t>(y);
+    for (int x = 0; x < capture.width; ++x) {
+      const unsigned char* pixel = row + 3 * x;  // blue, green, red
+      if (RGB(pixel[2], pixel[1], pixel[0]) == colour) ++count;
+    }
+  }
+  return count;
 }
 
 ZandrelProcess::ZandrelProcess(const std::wstring& exe, const std::wstring& arguments) {

@@ -34,6 +34,8 @@ COLORREF ClientPixel(HWND window, int x, int y);
 // Saves the window as it shows on the screen, frame included, as a 24-bit
 // BMP file.
 bool SaveWindowBitmap(HWND window, const std::string& path);
+// How many pixels of the window on the screen have exactly `colour`.
+size_t CountPixels(HWND window, COLORREF colour);
 
 // One zandrel.exe process with its main dialog.
 class ZandrelProcess {

@@ -1,7 +1,7 @@
 // zandrel.exe under Wine, driven from outside through its control numbers:
 // the start state, the language switch, the About box, the status of a
 // folder, the refusals, a write + verify to its end, a damaged sector shown
-// in light red, and a stop while running.
+// in light red, the speed chart, and a stop while running.
 //
 // Environment: ZANDREL_EXE, the program (a Linux path; Wine's Z: drive).
 // ZANDREL_SCREENSHOTS, when set, names a folder (Linux path) that receives
@@ -22,6 +22,7 @@
 
 #include "tests/windows/gui/gui_driver.h"
 #include "dialog_logic/control_ids.h"
+#include "win32_ui/command_ids.h"
 
 namespace zandrel::gui_test {
 namespace {
@@ -293,7 +294,18 @@ TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   GetClientRect(box, &client);
   EXPECT_TRUE(WaitUntil([&] { return IsErrorBackground(ClientPixel(box, client.right - 30, client.bottom - 3)); }));
   Screenshot(progress, "win32-progress-defects-de");
+
+  // The context menu's speed chart: the read curve of the run just ended.
+  PostMessageW(progress, WM_COMMAND, IDM_SPEED_CHART, 0);
+  HWND chart = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (chart = m_program->FindWindowTitled("Zandrel | Geschwindigkeit über den Datenträger")) != nullptr;
+  }));
+  const COLORREF readCurve = RGB(40, 90, 200);
+  EXPECT_TRUE(WaitUntil([&] { return CountPixels(chart, readCurve) > 50; })) << CountPixels(chart, readCurve);
+  Screenshot(chart, "win32-speed-chart-de");
   CloseProgress(progress);
+  EXPECT_FALSE(IsWindow(chart)) << "the chart outlived its progress dialog";
   EXPECT_EQ(ItemText(main, IDC_STATUS), "8 MByte Testdaten vorhanden.");
 }
 
