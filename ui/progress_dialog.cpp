@@ -56,6 +56,7 @@ CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
   m_progressBar = m_layout.Add(new QProgressBar(this), {7, 137, 244, 14});
   m_progressBar->setObjectName(QStringLiteral("1010"));
   m_progressBar->setTextVisible(false);
+  m_progressBar->setRange(0, 100);
   m_progressBar->setFocusPolicy(Qt::NoFocus);
   m_resultBox = m_layout.Add(new QPlainTextEdit(this), {7, 54, 244, 78});
   m_resultBox->setObjectName(QStringLiteral("1011"));
@@ -174,9 +175,8 @@ void CProgressDialog::DrawResultBox(const ResultBoxState& result) {
 }
 
 void CProgressDialog::DrawBar(int position, bool error) {
-  m_progressBar->setRange(0, 100);
   m_progressBar->setValue(position);
-  if (error == m_barError && m_initialised) return;
+  if (error == m_barError) return;
   m_barError = error;
   // A style sheet, because not every widget style draws the palette's
   // colours on the bar.

@@ -13,14 +13,14 @@
 namespace zandrel::testing {
 namespace {
 
-using MainDialog = DialogFixture;
+using MainDialogLogic = DialogFixture;
 
 const std::string kStickFile1 = std::string(kStick) + "/1.zdl";
 const std::string kStickFile2 = std::string(kStick) + "/2.zdl";
 
 std::vector<unsigned char> Megabytes(uint64_t mb) { return std::vector<unsigned char>(mb * MBYTE); }
 
-TEST_F(MainDialog, StatusDecidesTextsAndWhichControlsMayStart) {
+TEST_F(MainDialogLogic, StatusDecidesTextsAndWhichControlsMayStart) {
   struct Case {
     const char* name;
     bool choose;  // a target is chosen
@@ -74,7 +74,7 @@ TEST_F(MainDialog, StatusDecidesTextsAndWhichControlsMayStart) {
   }
 }
 
-TEST_F(MainDialog, CancelledChooserKeepsTargetAndStatus) {
+TEST_F(MainDialogLogic, CancelledChooserKeepsTargetAndStatus) {
   MainDialogModel model(job);
   model.OnInitDialog();
   model.OnTargetChosen(std::string(kStick));
@@ -85,7 +85,7 @@ TEST_F(MainDialog, CancelledChooserKeepsTargetAndStatus) {
   }
 }
 
-TEST_F(MainDialog, LanguageSwitchRelabelsEveryCaptionAndRereadsTheTarget) {
+TEST_F(MainDialogLogic, LanguageSwitchRelabelsEveryCaptionAndRereadsTheTarget) {
   struct Caption {
     int id;
     const char* german;
@@ -133,7 +133,7 @@ TEST_F(MainDialog, LanguageSwitchRelabelsEveryCaptionAndRereadsTheTarget) {
 }
 
 // Each start click through its message box to what follows the box.
-TEST_F(MainDialog, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
+TEST_F(MainDialogLogic, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
   struct Case {
     const char* name;
     std::function<void(MainDialogModel&, SimVolume&)> before;  // after choosing the empty stick
@@ -211,7 +211,7 @@ TEST_F(MainDialog, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
   }
 }
 
-TEST_F(MainDialog, AllFreeSpaceWarnsAboutTheCapacityWithTheFreeSpaceAndStartsWithZero) {
+TEST_F(MainDialogLogic, AllFreeSpaceWarnsAboutTheCapacityWithTheFreeSpaceAndStartsWithZero) {
   volume.PutFile("/stick/other.bin", Megabytes(4));  // not a test file
   MainDialogModel model(job);
   model.OnInitDialog();
@@ -228,7 +228,7 @@ TEST_F(MainDialog, AllFreeSpaceWarnsAboutTheCapacityWithTheFreeSpaceAndStartsWit
 }
 
 // The way through both dialogs: status, start, run to the end, status again.
-TEST_F(MainDialog, WriteAndVerifyRunsToTheEndAndThenOffersTheVerify) {
+TEST_F(MainDialogLogic, WriteAndVerifyRunsToTheEndAndThenOffersTheVerify) {
   MainDialogModel main(job);
   main.OnInitDialog();
   main.OnTargetChosen(std::string(kStick));

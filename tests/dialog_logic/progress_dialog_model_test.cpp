@@ -13,7 +13,7 @@
 namespace zandrel::testing {
 namespace {
 
-using ProgressDialog = DialogFixture;
+using ProgressDialogLogic = DialogFixture;
 
 const std::string kStickFile1 = std::string(kStick) + "/1.zdl";
 
@@ -35,7 +35,7 @@ StartDecision VerifyDamagedData(SimVolume& volume, CTestJob& job, bool endless) 
   return decision;
 }
 
-TEST_F(ProgressDialog, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAsksToStop) {
+TEST_F(ProgressDialogLogic, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAsksToStop) {
   ProgressDialogModel progress(job, done, VerifyDamagedData(volume, job, /*endless=*/true));
   EXPECT_FALSE(progress.OnInitDialog().result.lightRed);
 
@@ -79,7 +79,7 @@ TEST_F(ProgressDialog, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAsksToS
   EXPECT_FALSE(Contains(closed.result.Text(), "Zandrel v1.4"));
 }
 
-TEST_F(ProgressDialog, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFound) {
+TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFound) {
   struct Case {
     const char* name;
     std::function<StartDecision(SimVolume&, CTestJob&)> setUp;
