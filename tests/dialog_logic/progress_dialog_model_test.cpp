@@ -9,6 +9,7 @@
 
 #include "dialog_logic_fixture.h"
 #include "engine/front/start_checks.h"
+#include "report/early_warning_text.h"
 
 namespace zandrel::testing {
 namespace {
@@ -77,6 +78,45 @@ TEST_F(ProgressDialogLogic, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAs
   EXPECT_TRUE(closed.close);
   EXPECT_FALSE(closed.timerRunning);
   EXPECT_FALSE(Contains(closed.result.Text(), "Zandrel v1.4"));
+}
+
+// The result box is note + early warning + body; the warning alone stands
+// on light red, and the cache note, once seen, replaces the direct-I/O note.
+TEST_F(ProgressDialogLogic, NotesAndTheEarlyWarningStandAboveTheBody) {
+  volume.PutFile(kStickFile1, PatternData(0, 2));
+  volume.SetDirectIo(false);
+  job.SetTargetDir(kStick);
+  StartRequest request;
+  request.write = false;
+  const StartDecision decision = CheckStart(job, request);
+  job.m_write = false;
+  job.m_verify = true;
+  job.m_endless = true;
+  ProgressDialogModel progress(job, done, decision);
+  progress.OnInitDialog();
+  ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) {
+    return s.result.note == ProgressDialogModel::DirectIoNote();
+  }));
+
+  EarlyWarning warning;
+  warning.raised = true;
+  warning.kind = EarlySignKind::kBlank;
+  warning.offset = 0x100000;
+  warning.writtenMB = 2;
+  warning.storesAtMostMB = 1;
+  job.RecordEarlySamples(0, warning);
+  ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) { return !s.result.warning.empty(); }));
+  const ResultBoxState& result = progress.State().result;
+  EXPECT_EQ(result.warning, BuildEarlyWarningText(warning) + EarlyWarningDialogAdvice());
+  EXPECT_TRUE(result.Text().starts_with(ProgressDialogModel::DirectIoNote() + result.warning));
+  EXPECT_FALSE(result.lightRed);
+
+  volume.SetCacheDropGuaranteed(false);
+  ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) {
+    return s.result.note == ProgressDialogModel::CacheNote();
+  }));
+  progress.OnCancel();
+  EXPECT_TRUE(RunToEnd(progress).close);
 }
 
 TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFound) {
