@@ -36,7 +36,11 @@ MainDialogModel::MainDialogModel(CTestJob& job) : m_job(job) {
   Control(IDC_UNIT).text = "MByte";
   Control(IDC_GERMAN).text = "Deutsch";
   Control(IDC_SECOND_LANGUAGE).text = "Русский";
-  Control(IDC_AMOUNT).text.clear();
+  // Every control has its state from the start, enabled as in the template.
+  for (const int id : {IDC_ALL_SPACE, IDC_ONLY_MB, IDC_CHOOSE_TARGET, IDC_AMOUNT, IDC_WRITE_VERIFY, IDC_VERIFY,
+                       IDC_ENDLESS, IDC_TARGET, IDC_STATUS, IDC_REFRESH, IDC_TARGET_GROUP, IDC_AMOUNT_GROUP}) {
+    Control(id);
+  }
   Relabel();
 }
 

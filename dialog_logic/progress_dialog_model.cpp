@@ -21,6 +21,7 @@ constexpr int kFigures[] = {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_RATE,
 ProgressDialogModel::ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd, StartDecision decision,
                                          RunController::ThreadStarter starter)
     : m_job(job), m_decision(std::move(decision)), m_run(job, frontEnd, std::move(starter)) {
+  for (const int id : kFigures) Control(id);
   Relabel();
 }
 

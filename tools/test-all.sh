@@ -21,15 +21,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 
-# Only the three suites that run a worker beside a front end are built here.
+# Only the suites that run a worker beside a front end are built here.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZANDREL_SANITIZE=thread \
   -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
 cmake --build build-tsan -j"$jobs" \
-  --target zandrel_engine_tests zandrel_cli_tests zandrel-cli zandrel_ui_tests
+  --target zandrel_engine_tests zandrel_cli_tests zandrel-cli zandrel_dialog_logic_tests zandrel_ui_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 build-tsan/tests/engine/zandrel_engine_tests
 build-tsan/tests/cli/zandrel_cli_tests
+build-tsan/tests/dialog_logic/zandrel_dialog_logic_tests
 TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests
 
 # The Windows programs, cross-built with MinGW-w64; their suites,

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialog_logic/about_box.h"
+#include "dialog_logic/control_ids.h"
 #include "ui/app_icon.h"
 
 namespace zandrel {
@@ -21,7 +23,9 @@ QLabel* MakeText(QWidget* parent, const char* name, const QString& text) {
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_layout(this, QSize(260, 95)) {
-  setWindowTitle(QString::fromUtf8("Info über Zandrel"));
+  const AboutBoxState about = AboutBox("Qt");
+  const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
+  setWindowTitle(text(about.caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
 
@@ -29,13 +33,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_layout(this, QSize(26
   icon->setObjectName(QStringLiteral("aboutIcon"));
   icon->setPixmap(AppIcon().pixmap(32, 32));
   icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_layout.Add(MakeText(this, "aboutName", QStringLiteral("Zandrel, Version 1.4, by the Zandrel project")),
-               {44, 14, 209, 8});
-  m_layout.Add(MakeText(this, "aboutCopyright", QString::fromUtf8("Copyright © 2026 the Zandrel project")),
-               {44, 27, 178, 8});
-  m_layout.Add(MakeText(this, "aboutCredit", QStringLiteral("Built with Qt")), {44, 40, 135, 8});
-  auto* ok = m_layout.Add(new QPushButton(QStringLiteral("OK"), this), {203, 74, 50, 14});
-  ok->setObjectName(QStringLiteral("1"));
+  m_layout.Add(MakeText(this, "aboutName", text(about.nameLine)), {44, 14, 209, 8});
+  m_layout.Add(MakeText(this, "aboutCopyright", text(about.copyrightLine)), {44, 27, 178, 8});
+  m_layout.Add(MakeText(this, "aboutCredit", text(about.creditLine)), {44, 40, 135, 8});
+  auto* ok = m_layout.Add(new QPushButton(text(about.okText), this), {203, 74, 50, 14});
+  ok->setObjectName(QString::number(IDOK));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

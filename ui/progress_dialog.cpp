@@ -31,9 +31,10 @@ QString ForBox(const std::string& text) {
   return shown;
 }
 
-QLabel* MakeFigure(QWidget* parent, const char* number, const char* placeholder) {
-  auto* label = new QLabel(QString::fromUtf8(placeholder), parent);
-  label->setObjectName(QString::fromLatin1(number));
+// The figures are empty until the first tick.
+QLabel* MakeFigure(QWidget* parent, int id) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::number(id));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -45,34 +46,36 @@ CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
     : QDialog(parent),
       m_layout(this, QSize(258, 180)),
       m_model(g_testJob, JobDoneRelay::Instance(), std::move(decision)) {
-  setWindowTitle(QStringLiteral("Zandrel | Fortschritt"));
+  const auto caption = [this](int id) { return FromUtf8(m_model.State().controls.at(id).text); };
+  setWindowTitle(FromUtf8(m_model.State().caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
   // Template order, which is also the tab order.
-  m_cancelButton = m_layout.Add(new QPushButton(QStringLiteral("Abbrechen"), this), {201, 159, 50, 14});
+  m_cancelButton = m_layout.Add(new QPushButton(caption(IDCANCEL), this), {201, 159, 50, 14});
   m_cancelButton->setObjectName(QStringLiteral("2"));
   m_progressBar = m_layout.Add(new QProgressBar(this), {7, 137, 244, 14});
   m_progressBar->setObjectName(QStringLiteral("1010"));
   m_progressBar->setTextVisible(false);
+  m_progressBar->setRange(0, 100);
   m_progressBar->setFocusPolicy(Qt::NoFocus);
   m_resultBox = m_layout.Add(new QPlainTextEdit(this), {7, 54, 244, 78});
   m_resultBox->setObjectName(QStringLiteral("1011"));
   m_resultBox->setReadOnly(true);
   m_resultBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_resultBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  m_writeAmount = m_layout.Add(MakeFigure(this, "1012", "12345 MByte"), {12, 19, 103, 8});
-  m_writeTime = m_layout.Add(MakeFigure(this, "1013", "Zeit: 1:02:34"), {12, 29, 102, 8});
-  m_writeRate = m_layout.Add(MakeFigure(this, "1014", "Datenrate: 22 MByte/s"), {12, 39, 102, 8});
-  m_writeGroup = m_layout.Add(new QGroupBox(QStringLiteral("Schreiben"), this), {7, 7, 119, 45});
+  m_writeAmount = m_layout.Add(MakeFigure(this, IDC_WRITE_AMOUNT), {12, 19, 103, 8});
+  m_writeTime = m_layout.Add(MakeFigure(this, IDC_WRITE_TIME), {12, 29, 102, 8});
+  m_writeRate = m_layout.Add(MakeFigure(this, IDC_WRITE_RATE), {12, 39, 102, 8});
+  m_writeGroup = m_layout.Add(new QGroupBox(caption(IDC_WRITE_GROUP), this), {7, 7, 119, 45});
   m_writeGroup->setObjectName(QStringLiteral("1026"));
-  m_verifyGroup = m_layout.Add(new QGroupBox(QString::fromUtf8("Prüfen"), this), {131, 7, 119, 45});
+  m_verifyGroup = m_layout.Add(new QGroupBox(caption(IDC_VERIFY_GROUP), this), {131, 7, 119, 45});
   m_verifyGroup->setObjectName(QStringLiteral("1027"));
-  m_verifyAmount = m_layout.Add(MakeFigure(this, "1015", "12345 MByte"), {137, 18, 104, 8});
-  m_verifyTime = m_layout.Add(MakeFigure(this, "1016", "Zeit: 1:02:34"), {137, 28, 103, 8});
-  m_verifyRate = m_layout.Add(MakeFigure(this, "1017", "Datenrate: 33 MByte/s"), {137, 38, 104, 8});
-  m_copyButton = m_layout.Add(new QPushButton(QStringLiteral("In Zwischenablage kopieren"), this), {7, 159, 140, 14});
+  m_verifyAmount = m_layout.Add(MakeFigure(this, IDC_VERIFY_AMOUNT), {137, 18, 104, 8});
+  m_verifyTime = m_layout.Add(MakeFigure(this, IDC_VERIFY_TIME), {137, 28, 103, 8});
+  m_verifyRate = m_layout.Add(MakeFigure(this, IDC_VERIFY_RATE), {137, 38, 104, 8});
+  m_copyButton = m_layout.Add(new QPushButton(caption(IDC_COPY), this), {7, 159, 140, 14});
   m_copyButton->setObjectName(QStringLiteral("1028"));
   // Group boxes only frame the figures; they must not cover them.
   m_writeGroup->lower();
@@ -174,9 +177,8 @@ void CProgressDialog::DrawResultBox(const ResultBoxState& result) {
 }
 
 void CProgressDialog::DrawBar(int position, bool error) {
-  m_progressBar->setRange(0, 100);
   m_progressBar->setValue(position);
-  if (error == m_barError && m_initialised) return;
+  if (error == m_barError) return;
   m_barError = error;
   // A style sheet, because not every widget style draws the palette's
   // colours on the bar.

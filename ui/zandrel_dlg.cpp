@@ -42,37 +42,38 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 
 CZandrelDlg::CZandrelDlg(QWidget* parent)
     : QDialog(parent), m_icon(AppIcon()), m_model(g_testJob), m_layout(this, QSize(278, 143)) {
-  setWindowTitle(QStringLiteral("Zandrel"));
+  const auto caption = [this](int id) { return QString::fromStdString(m_model.State().controls.at(id).text); };
+  setWindowTitle(QString::fromStdString(m_model.State().caption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   // Template order, which is also the tab order.
-  m_targetButton = m_layout.Add(Named(new QPushButton(QString::fromUtf8("Ziel wählen"), this), "1002"),
+  m_targetButton = m_layout.Add(Named(new QPushButton(caption(IDC_CHOOSE_TARGET), this), "1002"),
                                 {195, 30, 67, 14});
-  m_allSpaceRadio = m_layout.Add(Named(new QRadioButton(QStringLiteral("gesamter freier Platz"), this), "1000"),
+  m_allSpaceRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ALL_SPACE), this), "1000"),
                                  {16, 80, 245, 10});
-  m_onlyRadio = m_layout.Add(Named(new QRadioButton(QStringLiteral("nur"), this), "1001"), {16, 93, 43, 10});
+  m_onlyRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ONLY_MB), this), "1001"), {16, 93, 43, 10});
   m_amountEdit = m_layout.Add(Named(new QLineEdit(this), "1004"), {61, 91, 40, 14});
   m_amountEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_amountEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amountEdit));
-  m_endlessCheck = m_layout.Add(Named(new QCheckBox(QString::fromUtf8("Prüfen als Dauertest"), this), "1008"),
+  m_endlessCheck = m_layout.Add(Named(new QCheckBox(caption(IDC_ENDLESS), this), "1008"),
                                 {178, 124, 93, 9});
-  m_writeButton = m_layout.Add(Named(new QPushButton(QString::fromUtf8("Schreiben + Prüfen"), this), "1006"),
+  m_writeButton = m_layout.Add(Named(new QPushButton(caption(IDC_WRITE_VERIFY), this), "1006"),
                                {6, 121, 81, 14});
   m_writeButton->setDefault(true);
-  m_verifyButton = m_layout.Add(Named(new QPushButton(QString::fromUtf8("Prüfen"), this), "1007"),
+  m_verifyButton = m_layout.Add(Named(new QPushButton(caption(IDC_VERIFY), this), "1007"),
                                 {93, 121, 81, 14});
-  m_amountGroup = m_layout.Add(Named(new QGroupBox(QStringLiteral("Datenmenge"), this), "1025"), {7, 69, 264, 41});
-  m_targetGroup = m_layout.Add(Named(new QGroupBox(QStringLiteral("Ziel"), this), "1024"), {7, 23, 264, 43});
-  m_targetLabel = m_layout.Add(MakeLabel(this, "1009", QStringLiteral("F:\\"), Qt::AlignLeft), {16, 33, 170, 8});
-  m_unitLabel = m_layout.Add(MakeLabel(this, "1020", QStringLiteral("MByte"), Qt::AlignLeft), {104, 93, 21, 8});
+  m_amountGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_AMOUNT_GROUP), this), "1025"), {7, 69, 264, 41});
+  m_targetGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_TARGET_GROUP), this), "1024"), {7, 23, 264, 43});
+  m_targetLabel = m_layout.Add(MakeLabel(this, "1009", caption(IDC_TARGET), Qt::AlignLeft), {16, 33, 170, 8});
+  m_unitLabel = m_layout.Add(MakeLabel(this, "1020", caption(IDC_UNIT), Qt::AlignLeft), {104, 93, 21, 8});
   m_statusLine = m_layout.Add(
-      MakeLabel(this, "1018", QStringLiteral("Keine Zandrel-Dateien vorhanden."), Qt::AlignLeft), {16, 51, 177, 8});
-  m_refreshButton = m_layout.Add(Named(new QPushButton(QStringLiteral("Aktualisieren"), this), "1019"),
+      MakeLabel(this, "1018", caption(IDC_STATUS), Qt::AlignLeft), {16, 51, 177, 8});
+  m_refreshButton = m_layout.Add(Named(new QPushButton(caption(IDC_REFRESH), this), "1019"),
                                  {195, 48, 67, 14});
-  m_germanRadio = m_layout.Add(Named(new QRadioButton(QStringLiteral("Deutsch"), this), "1022"), {7, 7, 42, 10});
-  m_secondRadio = m_layout.Add(Named(new QRadioButton(QString::fromUtf8("Русский"), this), "1023"), {56, 7, 38, 10});
+  m_germanRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_GERMAN), this), "1022"), {7, 7, 42, 10});
+  m_secondRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_SECOND_LANGUAGE), this), "1023"), {56, 7, 38, 10});
   m_layout.Add(MakeLabel(this, "webText", QString::fromStdString(m_model.State().webText), Qt::AlignRight),
                {168, 5, 103, 8});
   m_layout.Add(MakeLabel(this, "creditText", QString::fromStdString(m_model.State().creditText), Qt::AlignRight),
