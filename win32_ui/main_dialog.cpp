@@ -112,14 +112,13 @@ void CZandrelDlg::OnCommand(int id, int code) {
     case IDC_ENDLESS:
       Draw(m_model.OnEndlessToggled(IsChecked(IDC_ENDLESS)));
       break;
-    case IDOK:  // Enter: the default button, while it is enabled
+    case IDOK:  // Enter: the default button
+    case IDC_WRITE_VERIFY:
+      // Enter reaches a disabled default button too.
       if (IsWindowEnabled(GetDlgItem(m_window, IDC_WRITE_VERIFY))) StartTest(true);
       break;
-    case IDC_WRITE_VERIFY:
-      StartTest(true);
-      break;
     case IDC_VERIFY:
-      StartTest(false);
+      if (IsWindowEnabled(GetDlgItem(m_window, IDC_VERIFY))) StartTest(false);
       break;
     case IDC_REFRESH:
       Draw(m_model.OnRefresh());

@@ -58,14 +58,18 @@ void CSpeedChartWindow::Show(HINSTANCE instance, HWND owner) {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    const int width = std::min<int>(640, work.right - work.left);
-    const int height = std::min<int>(360, work.bottom - work.top);
+    // 640 x 360 at 96 dpi, larger on a monitor with more.
+    const int dpi = static_cast<int>(GetDpiForWindow(owner));
+    const int width = std::min<int>(MulDiv(640, dpi, 96), work.right - work.left);
+    const int height = std::min<int>(MulDiv(360, dpi, 96), work.bottom - work.top);
     const int left = std::max<int>(work.left, std::min<int>(beside.right + 8, work.right - width));
     const int top = std::max<int>(work.top, std::min<int>(beside.top, work.bottom - height));
     // Owned by the progress dialog: above it, and destroyed with it.
     m_window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, left, top, width, height, owner, nullptr,
                                instance, this);
     if (!m_window) return;
+    // The dialog's font, which the system scales with the monitor.
+    m_font = reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0));
     SetTimer(m_window, kTimerId, 1000, nullptr);
   }
   Refresh();
@@ -126,7 +130,7 @@ void CSpeedChartWindow::Refresh() {
 
 void CSpeedChartWindow::Paint(HDC dc, const RECT& area) const {
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ oldFont = SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);

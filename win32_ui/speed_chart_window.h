@@ -26,6 +26,7 @@ class CSpeedChartWindow {
   void Paint(HDC dc, const RECT& area) const;
 
   HWND m_window = nullptr;
+  HFONT m_font = nullptr;  // the progress dialog's; not ours to delete
   SpeedChartModel m_model;
 };
 
