@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "build_info/build_info.h"
 #include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
@@ -36,7 +37,10 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   CliOptions options;
   CLI::App app{"Tests a medium: fills a folder on it with test files and reads them back.",
                "zandrel-cli"};
-  app.set_version_flag("--version", "zandrel-cli " ZANDREL_CLI_VERSION);
+  // Without the final line break: CLI11 adds one.
+  std::string version = VersionText("zandrel-cli");
+  version.pop_back();
+  app.set_version_flag("--version", version);
   app.add_option("--lang", options.language, "Language of every text: de (default) or ru")
       ->check(CLI::IsMember({"de", "ru"}));
   app.add_flag("--json", options.json,
