@@ -3,9 +3,14 @@
 # the statically linked .exe files (taken from the build machine's Debian
 # packages and from the CRoaring sources).
 install(TARGETS zandrel-cli RUNTIME DESTINATION .)
-if(TARGET zandrel)
-  install(TARGETS zandrel RUNTIME DESTINATION .)
-endif()
+# The desktop program's folder may come after this one: looked for once
+# every folder is read.
+function(zandrel_install_windows_desktop_program)
+  if(TARGET zandrel)
+    install(TARGETS zandrel RUNTIME DESTINATION . COMPONENT zandrel)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zandrel_install_windows_desktop_program)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md DESTINATION . RENAME zandrel-cli.md)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/copyright DESTINATION licenses RENAME Zandrel.txt)

@@ -16,7 +16,7 @@ if ! cmake -S "$source_dir" -B "$build" -G "$generator" \
   exit 1
 fi
 fail=0
-for line in "desktop program (zandrel): Qt 6 Widgets not found" \
+for line in "Qt desktop program (zandrel): Qt 6 Widgets not found" \
             "tests: GoogleTest not found" \
             "benchmarks: Google Benchmark not found" \
             "FUSE fake medium and the end-to-end tests on it: FUSE 3 not found"; do
