@@ -58,7 +58,8 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
   write->add_option("--mb", *mbText,
                     "Amount of test data in MByte, decimal digits only (default: all free space)")
       ->type_name("N");
-  write->add_flag("--endless", options->endless, "Repeat the verification until an error or a stop");
+  write->add_flag("--endless", options->endless,
+                  "Repeat the verification until an error or a stop");
   write->add_flag("--stop-at-first-sign", options->stopAtFirstSign,
                   "End the writing at the first damaged sample read back while writing, then "
                   "verify what was written (exit status 1)");

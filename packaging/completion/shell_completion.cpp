@@ -19,9 +19,13 @@ const std::vector<CommandShape>& Shapes() {
   return shapes;
 }
 
-std::string Join(const std::vector<std::string>& words) {
+template <typename Words>
+std::string Join(const Words& words, std::string_view separator = " ") {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += separator;
+    text += word;
+  }
   return text;
 }
 
@@ -41,9 +45,15 @@ std::vector<const OptionShape*> OptionsOf(const CommandShape& command) {
 // The shell words that complete a value: the accepted values, folders,
 // files, or nothing the shell could know (a number).
 std::string BashValueCompletion(const OptionShape& option) {
-  if (!option.choices.empty()) return "COMPREPLY=($(compgen -W '" + Join(option.choices) + "' -- \"$cur\"))";
-  if (option.valueName == "DIR") return "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
-  if (option.valueName == "FILE") return "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+  if (!option.choices.empty()) {
+    return "COMPREPLY=($(compgen -W '" + Join(option.choices) + "' -- \"$cur\"))";
+  }
+  if (option.valueName == "DIR") {
+    return "compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\"))";
+  }
+  if (option.valueName == "FILE") {
+    return "compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\"))";
+  }
   return "COMPREPLY=()";
 }
 
@@ -65,12 +75,8 @@ void WriteBash() {
       if (option.takesValue) valueOptions.insert(option.names.begin(), option.names.end());
     }
   }
-  std::string valuePattern;
-  for (const std::string& name : valueOptions) valuePattern += (valuePattern.empty() ? "" : "|") + name;
-  if (!valuePattern.empty()) std::cout << "      " << valuePattern << ") ((i++)) ;;\n";
-  std::string commandPattern;
-  for (const std::string& name : commandNames) commandPattern += (commandPattern.empty() ? "" : "|") + name;
-  std::cout << "      " << commandPattern << ") command=${COMP_WORDS[i]}; break ;;\n"
+  if (!valueOptions.empty()) std::cout << "      " << Join(valueOptions, "|") << ") ((i++)) ;;\n";
+  std::cout << "      " << Join(commandNames, "|") << ") command=${COMP_WORDS[i]}; break ;;\n"
             << "    esac\n"
                "  done\n"
                "  case $command:$prev in\n";
@@ -89,7 +95,9 @@ void WriteBash() {
   for (const CommandShape& command : Shapes()) {
     std::vector<std::string> names;
     for (const OptionShape* option : OptionsOf(command)) {
-      if (!option->positional) names.insert(names.end(), option->names.begin(), option->names.end());
+      if (!option->positional) {
+        names.insert(names.end(), option->names.begin(), option->names.end());
+      }
     }
     std::cout << "      \"" << command.name << "\") COMPREPLY=($(compgen -W '" << Join(names)
               << "' -- \"$cur\")) ;;\n";
@@ -98,7 +106,8 @@ void WriteBash() {
                "    return\n"
                "  fi\n"
                "  case $command in\n"
-               "    \"\") COMPREPLY=($(compgen -W '" << Join(commandNames) << "' -- \"$cur\")) ;;\n";
+               "    \"\") COMPREPLY=($(compgen -W '"
+            << Join(commandNames) << "' -- \"$cur\")) ;;\n";
   for (const CommandShape& command : Shapes()) {
     for (const OptionShape& option : command.options) {
       if (option.positional) {
@@ -144,15 +153,7 @@ void WriteZshArguments(const CommandShape& command, std::string_view indent) {
     // --help and --version end the program: nothing else goes with them.
     const bool ends = option->names.back() == "--help" || option->names.back() == "--version";
     std::string spec = ends ? "'(- *)'" : "";
-    if (option->names.size() > 1) {
-      std::string names = Join(option->names);
-      for (char& c : names) {
-        if (c == ' ') c = ',';
-      }
-      spec += "{" + names + "}";
-    } else {
-      spec += option->names.front();
-    }
+    spec += option->names.size() > 1 ? "{" + Join(option->names, ",") + "}" : option->names.front();
     spec += "'[" + ZshQuoted(option->help) + "]";
     if (option->takesValue) {
       spec += ":" + ZshQuoted(option->valueName) + ":" + ZshAction(*option);
