@@ -4,9 +4,9 @@
 # opening paragraphs DESCRIPTION, the sections keep their order, and what
 # lies between "<!-- manual page: leave out -->" and "<!-- manual page:
 # end -->" (about the source tree) stays out. go-md2man writes the roff.
-#   manual_page.sh DOCS_CLI_MD VERSION OUTPUT.1
+#   manual_page.sh DOCS_CLI_MD VERSION OUTPUT.1 [GO_MD2MAN]
 set -euo pipefail
-source=$1 version=$2 output=$3
+source=$1 version=$2 output=$3 md2man=${4:-go-md2man}
 awk -v version="$version" '
   /^<!-- manual page: leave out -->/ { skip = 1; next }
   /^<!-- manual page: end -->/ { skip = 0; next }
@@ -24,5 +24,5 @@ awk -v version="$version" '
   /^## / { print "# " toupper(substr($0, 4)); next }
   /^### / { print "## " substr($0, 5); next }
   { print }
-' "$source" | go-md2man >"$output.tmp"
+' "$source" | "$md2man" >"$output.tmp"
 mv "$output.tmp" "$output"
