@@ -48,7 +48,7 @@ say "zandrel-cli --version"
 /usr/bin/zandrel-cli --version | tee "$work/version"
 [[ $(head -n 1 "$work/version") == "zandrel-cli ${version%.*}" ]] || { echo "wrong first line"; fail=1; }
 say "zandrel --version (no display)"
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/zandrel --version | head -n 1 |
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/zandrel --version | sed -n 1p |
   grep -qx "zandrel ${version%.*}" || { echo "zandrel --version failed"; fail=1; }
 
 say "16 MByte write and verify with the installed zandrel-cli"
@@ -62,14 +62,26 @@ grep -q '"result": "ok"' "$work/verify.json" && grep -q '"amount_mb": 16' "$work
   { cat "$work/verify.json"; echo "verify: not 16 MByte ok"; fail=1; }
 
 say "installed beside the programs"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' >"$work/files"
+# Minimal images tell dpkg to leave out manual pages and docs (path-exclude);
+# there the package must still carry them.
+excluded() {
+  local pattern
+  for pattern in $(sed -n 's/^path-exclude[= ]*//p' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null); do
+    # shellcheck disable=SC2053
+    [[ $1 == $pattern ]] && return 0
+  done
+  return 1
+}
 for file in /usr/share/man/man1/zandrel-cli.1.gz /usr/share/bash-completion/completions/zandrel-cli \
             /usr/share/zsh/vendor-completions/_zandrel-cli /usr/share/applications/org.zandrel.Zandrel.desktop \
-            /usr/share/metainfo/org.zandrel.Zandrel.metainfo.xml /usr/share/doc/zandrel/copyright; do
-  [ -f "$file" ] || { echo "missing: $file"; fail=1; }
+            /usr/share/metainfo/org.zandrel.Zandrel.metainfo.xml /usr/share/doc/zandrel/copyright \
+            /usr/share/doc/zandrel/changelog.gz; do
+  grep -qx "$file" "$work/files" || { echo "not in the package: $file"; fail=1; continue; }
+  [ -f "$file" ] || excluded "$file" || { echo "not installed: $file"; fail=1; }
 done
-man -w zandrel-cli >/dev/null || { echo "man does not find zandrel-cli(1)"; fail=1; }
-zcat /usr/share/doc/zandrel/changelog.gz | head -n 1 | grep -qF "zandrel ($version)" ||
-  { echo "the changelog has no entry for $version"; fail=1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/zandrel/changelog.gz | zcat | sed -n 1p |
+  grep -qF "zandrel ($version)" || { echo "the changelog has no entry for $version"; fail=1; }
 
 say "lintian"
 lintian_rc=0
@@ -78,7 +90,6 @@ sed 's/^/   /' "$work/lintian"
 ((lintian_rc == 0)) || { echo "lintian found errors"; fail=1; }
 
 say "purge"
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' >"$work/files"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=600 zandrel >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log"; echo "purge failed"; fail=1; }
 if dpkg-query -W -f='${Status}' zandrel 2>/dev/null | grep -q installed; then
