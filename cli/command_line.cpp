@@ -1,10 +1,12 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <sstream>
 
 #include <cstdio>
 
+#include "build_info/build_info.h"
 #include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
@@ -30,16 +32,19 @@ std::optional<uint64_t> PlainDecimal(const std::string& text) {
   return value;
 }
 
-}  // namespace
+constexpr const char* kAbout =
+    "Tests a medium: fills a folder on it with test files and reads them back.";
 
-std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus) {
-  CliOptions options;
-  CLI::App app{"Tests a medium: fills a folder on it with test files and reads them back.",
-               "zandrel-cli"};
-  app.set_version_flag("--version", "zandrel-cli " ZANDREL_CLI_VERSION);
-  app.add_option("--lang", options.language, "Language of every text: de (default) or ru")
+// The one definition of the command line; parsing, --help and the shell
+// completion (DescribeCommandLine) all read it.
+void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::string>* mbText) {
+  // Without the final line break: CLI11 adds one.
+  std::string version = VersionText("zandrel-cli");
+  version.pop_back();
+  app.set_version_flag("--version", version);
+  app.add_option("--lang", options->language, "Language of every text: de (default) or ru")
       ->check(CLI::IsMember({"de", "ru"}));
-  app.add_flag("--json", options.json,
+  app.add_flag("--json", options->json,
                "Print one JSON document on stdout; the text report goes to stderr");
   app.require_subcommand(1);
   app.footer(
@@ -49,31 +54,79 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
 
   CLI::App* write = app.add_subcommand(
       "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");
-  write->add_option("DIR", options.target, "Folder on the medium")->required();
-  std::optional<std::string> mbText;
-  write->add_option("--mb", mbText,
-                    "Amount of test data in MByte, decimal digits only (default: all free space)");
-  write->add_flag("--endless", options.endless, "Repeat the verification until an error or a stop");
-  write->add_flag("--stop-at-first-sign", options.stopAtFirstSign,
+  write->add_option("DIR", options->target, "Folder on the medium")->required();
+  write->add_option("--mb", *mbText,
+                    "Amount of test data in MByte, decimal digits only (default: all free space)")
+      ->type_name("N");
+  write->add_flag("--endless", options->endless,
+                  "Repeat the verification until an error or a stop");
+  write->add_flag("--stop-at-first-sign", options->stopAtFirstSign,
                   "End the writing at the first damaged sample read back while writing, then "
                   "verify what was written (exit status 1)");
-  write->add_option("--speed-csv", options.speedCsv,
+  write->add_option("--speed-csv", options->speedCsv,
                     "Write the speed along the medium to FILE (a new file: an existing one is "
-                    "refused)");
+                    "refused)")
+      ->type_name("FILE");
 
   CLI::App* verify =
       app.add_subcommand("verify", "Verify the test files already in DIR (\"Prüfen\")");
-  verify->add_option("DIR", options.target, "Folder on the medium")->required();
-  verify->add_flag("--endless", options.endless,
+  verify->add_option("DIR", options->target, "Folder on the medium")->required();
+  verify->add_flag("--endless", options->endless,
                    "Repeat the verification until an error or a stop");
-  verify->add_option("--speed-csv", options.speedCsv,
+  verify->add_option("--speed-csv", options->speedCsv,
                      "Write the speed along the medium to FILE (a new file: an existing one is "
-                     "refused)");
+                     "refused)")
+      ->type_name("FILE");
 
   CLI::App* status = app.add_subcommand("status", "Show the free space and the test data of DIR");
-  status->add_option("DIR", options.target, "Folder on the medium")->required();
+  status->add_option("DIR", options->target, "Folder on the medium")->required();
 
   for (CLI::App* sub : {write, verify, status}) sub->fallthrough();
+}
+
+// "TEXT:{de,ru}" -> "TEXT" and {"de", "ru"}: CLI11 appends the values that
+// IsMember accepts to the type name.
+void SplitTypeName(const std::string& typeName, OptionShape* shape) {
+  const size_t open = typeName.find(":{");
+  shape->valueName = typeName.substr(0, open);
+  if (open == std::string::npos || typeName.back() != '}') return;
+  std::string list = typeName.substr(open + 2, typeName.size() - open - 3);
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    shape->choices.push_back(list.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+CommandShape ShapeOf(const CLI::App& app, const std::string& name) {
+  CommandShape command{name, app.get_description(), {}};
+  for (const CLI::Option* option : app.get_options()) {
+    OptionShape shape;
+    shape.help = option->get_description();
+    shape.positional = !option->nonpositional();
+    if (shape.positional) {
+      shape.names.push_back(option->get_name(true));
+      shape.valueName = option->get_name(true);
+    } else {
+      for (const std::string& s : option->get_snames()) shape.names.push_back("-" + s);
+      for (const std::string& l : option->get_lnames()) shape.names.push_back("--" + l);
+      // As --help shows it: a value when the option has a type name.
+      shape.takesValue = option->get_type_size() != 0 && !option->get_type_name().empty();
+      if (shape.takesValue) SplitTypeName(option->get_type_name(), &shape);
+    }
+    command.options.push_back(std::move(shape));
+  }
+  return command;
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus) {
+  CliOptions options;
+  CLI::App app{kAbout, "zandrel-cli"};
+  std::optional<std::string> mbText;
+  DefineCommandLine(app, &options, &mbText);
 
   try {
     app.parse(argc, argv);
@@ -98,6 +151,18 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
     }
   }
   return options;
+}
+
+std::vector<CommandShape> DescribeCommandLine() {
+  CliOptions options;
+  CLI::App app{kAbout, "zandrel-cli"};
+  std::optional<std::string> mbText;
+  DefineCommandLine(app, &options, &mbText);
+  std::vector<CommandShape> shapes{ShapeOf(app, "")};
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    shapes.push_back(ShapeOf(*sub, sub->get_name()));
+  }
+  return shapes;
 }
 
 }  // namespace zandrel::cli

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zandrel::cli {
 
@@ -27,5 +28,26 @@ struct CliOptions {
 // after --help or --version (*exitStatus 0, text on stdout) or on bad
 // arguments (*exitStatus kExitRefused, message on stderr).
 std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus);
+
+// One option or positional argument, as shell completion needs it.
+struct OptionShape {
+  std::vector<std::string> names;    // "-h", "--help"; a positional's name, e.g. "DIR"
+  std::string help;                  // its line of --help
+  bool positional = false;
+  bool takesValue = false;
+  std::string valueName;             // "N", "FILE", "DIR", ...
+  std::vector<std::string> choices;  // the values the parser accepts, when it checks them
+};
+
+struct CommandShape {
+  std::string name;  // empty for the options before a command
+  std::string help;
+  std::vector<OptionShape> options;
+};
+
+// What ParseCommandLine accepts, read from the same parser definition: the
+// program's own options first, then each command with its own. Options of
+// the first entry may also stand after a command.
+std::vector<CommandShape> DescribeCommandLine();
 
 }  // namespace zandrel::cli

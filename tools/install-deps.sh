@@ -12,6 +12,7 @@ packages=(
   ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
   time python3
   g++-mingw-w64-x86-64-posix googletest wine64
+  go-md2man zsh dpkg-dev file lintian unzip
 )
 missing=()
 for p in "${packages[@]}"; do

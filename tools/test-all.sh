@@ -4,7 +4,7 @@
 # test but the e2e ones (GUI included) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine, command-line and GUI suites, where
 # the worker meets the front ends, under ThreadSanitizer, and the Windows
-# build's suites under Wine.
+# build's suites under Wine; then makes the packages and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
@@ -43,3 +43,15 @@ cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64
   -DZANDREL_BUILD_TOOLS=OFF -DZANDREL_BUILD_TESTS=ON -DZANDREL_HOST_CLI="$PWD/build/cli/zandrel-cli"
 cmake --build build-win64 -j"$jobs"
 ctest --test-dir build-win64 --output-on-failure --no-tests=error -j"$jobs"
+
+# The packages a user installs, made from the builds above, and their
+# checks: the .zip's file list, and (as root) the .deb installed into this
+# machine, run, checked with lintian and purged again (check_deb.sh says how
+# it keeps away from an installed zandrel).
+tools/make-packages.sh build build-win64
+tests/packaging/check_windows_zip.sh out/packages/zandrel-*-windows-x86_64.zip build-win64
+if [ "$(id -u)" = 0 ]; then
+  tests/packaging/check_deb.sh out/packages/zandrel_*.deb
+else
+  echo "Not root: the .deb is made but not installed and checked." >&2
+fi

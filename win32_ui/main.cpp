@@ -1,5 +1,7 @@
 // zandrel.exe: the Windows desktop program. One test entry for the Wine
 // tests: --choose-folder=PATH answers the folder chooser with PATH.
+// --version prints the build on the console it was started from (a message
+// box where there is none) and ends.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,8 +10,40 @@
 
 #include <string_view>
 
+#include "build_info/build_info.h"
 #include "win32_ui/folder_chooser.h"
 #include "win32_ui/main_dialog.h"
+#include "win32_ui/wide_text.h"
+
+namespace {
+
+// A program of the windows subsystem has no console of its own; the one of
+// the command prompt that started it is borrowed for the text.
+void ShowVersion() {
+  const std::string text = zandrel::VersionText("zandrel");
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) {
+      const std::wstring wide = zandrel::Wide(text);
+      WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    } else if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+      WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    FreeConsole();
+    return;
+  }
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+      WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+    return;
+  }
+  MessageBoxW(nullptr, zandrel::Wide(text).c_str(), L"Zandrel", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int argc = 0;
@@ -17,6 +51,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     constexpr std::wstring_view kChooseFolder = L"--choose-folder=";
     for (int i = 1; i < argc; ++i) {
       const std::wstring_view arg(argv[i]);
+      if (arg == L"--version") {
+        LocalFree(argv);
+        ShowVersion();
+        return 0;
+      }
       if (arg.substr(0, kChooseFolder.size()) == kChooseFolder) {
         zandrel::FolderChooser::AnswerWith(std::wstring(arg.substr(kChooseFolder.size())));
       }

@@ -12,6 +12,7 @@
 
 #include "cli/exit_status.h"
 #include "cli_process.h"
+#include "engine/kernels/pattern_kernels.h"
 #include "engine/units.h"
 
 namespace zandrel::cli::test {
@@ -176,11 +177,19 @@ TEST(CliStatus, ShowsTheFreeSpaceAndTheStatusLine) {
   }
 }
 
-TEST(CliVersion, NamesTheProgramAndItsVersion) {
+// The first line is what scripts read; the rest is what a bug report needs,
+// the kernels as the engine chose them for this CPU.
+TEST(CliVersion, NamesTheProgramItsVersionAndTheBuild) {
   TempFolder folder;
   const CliResult result = RunCli({"--version"}, folder.output());
   EXPECT_EQ(result.status, kExitOk);
-  EXPECT_EQ(result.out, "zandrel-cli 1.4\n");
+  const std::string kernels = kernels::ActiveKernels().name;
+  EXPECT_TRUE(std::regex_match(result.out,
+                               std::regex("zandrel-cli 1\\.4\n"
+                                          "build: [^\n]+ \\([^\n]+\\)\n"
+                                          "compiler: (GCC|Clang) [0-9][^\n]*\n"
+                                          "pattern kernels on this CPU: " + kernels + "\n")))
+      << result.out;
 }
 
 }  // namespace

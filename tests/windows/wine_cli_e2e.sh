@@ -200,6 +200,12 @@ CHECKS=$((CHECKS + 1))
 
 run "badlang" "$WORK/z-Prüfung-тест" --lang fr status @DIR
 expect_rc 3 "unknown language"
-run "version" "$WORK/z-Prüfung-тест" --version
-expect_rc 0 "--version"
+# The build lines name each program's own compiler and system; the first
+# line, which scripts read, is the same.
+version_l=$("$ZANDREL_HOST_CLI" --version)
+version_w=$("$WINE" "$ZANDREL_CLI_EXE" --version)
+printf '== version\n%s\n' "$version_w" | sed '2,$s/^/   | /'
+[[ ${version_l%%$'\n'*} == "${version_w%%$'\n'*}" ]] || fail "--version: first lines differ"
+grep -q '^pattern kernels on this CPU: ' <<<"$version_w" || fail "--version: no kernel line under Wine"
+CHECKS=$((CHECKS + 1))
 echo "OK: $CHECKS commands gave the same texts, JSON and exit statuses on Linux and under Wine"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Windows .zip holds, in one folder named like the .zip, the programs
+# (zandrel.exe when the build made the desktop program), README, the command
+# line's reference and the licence texts of Zandrel and of every library
+# linked into the .exe files, and nothing else; the programs are x86-64
+# Windows executables.
+#   check_windows_zip.sh ZIP WINDOWS_BUILD_DIR
+set -euo pipefail
+zip=$1 build=$2
+top=$(basename "$zip" .zip)
+expected=(zandrel-cli.exe README.md zandrel-cli.md
+          licenses/Zandrel.txt licenses/CLI11.txt licenses/fmt.txt licenses/nlohmann-json.txt
+          licenses/CRoaring.txt licenses/mingw-w64-runtime.txt licenses/gcc-runtime-libraries.txt)
+if cmake --build "$build" --target help 2>/dev/null | grep -qE '(^|[ /])zandrel_win32:'; then
+  expected+=(zandrel.exe)
+fi
+work=$(mktemp -d /tmp/zandrel-zip-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+printf '%s\n' "${expected[@]/#/$top/}" | sort >"$work/expected"
+unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/listed"
+fail=0
+if ! diff -u "$work/expected" "$work/listed"; then
+  echo "the .zip's files differ from the list above (-expected +found)"
+  fail=1
+fi
+unzip -q "$zip" -d "$work/unpacked"
+for exe in "$work/unpacked/$top"/*.exe; do
+  file -b "$exe" | grep -q '^PE32+ executable (.*) x86-64' || { echo "$exe: $(file -b "$exe")"; fail=1; }
+done
+for text in "$work/unpacked/$top"/licenses/*.txt; do
+  [ -s "$text" ] || { echo "empty: ${text#"$work/unpacked/"}"; fail=1; }
+done
+((fail == 0)) && echo "OK: $(basename "$zip") holds ${#expected[@]} files as expected"
+exit $fail
