@@ -47,7 +47,9 @@ TEST_P(PlatformContract, CreateNewRefusesEveryTakenOrUnreachableName) {
     SystemError err;
     EXPECT_EQ(platform().CreateNew(c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
-    if (backend().CodesAreErrno()) EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    if (backend().CodesAreErrno()) {
+      EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    }
   }
   EXPECT_EQ(backend().Content(PathOf("1.zdl")), kept);
 }
@@ -69,7 +71,9 @@ TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
     SystemError err;
     EXPECT_EQ(platform().OpenExisting(c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
-    if (backend().CodesAreErrno()) EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    if (backend().CodesAreErrno()) {
+      EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    }
   }
 }
 
