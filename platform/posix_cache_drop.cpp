@@ -195,6 +195,8 @@ std::string WholeDeviceFolder(const std::string& folder) {
 // of others (device mapper, md) of which one does so.
 bool ReadsThroughCache(const std::string& folder, int depth = 0) {
   if (depth > 8) return true;  // a stack this deep is not a plain one
+  // Without sysfs (a container) a loop device cannot be told from a disk.
+  if (access(folder.c_str(), F_OK) != 0) return true;
   const std::string whole = WholeDeviceFolder(folder);
   if (!FirstLineOf(whole + "/loop/backing_file").empty()) {
     return FirstLineOf(whole + "/loop/dio") != "1";
@@ -220,12 +222,20 @@ bool ReadsThroughCache(const std::string& folder, int depth = 0) {
 bool TakesDirectReads(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags == -1 || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return false;
+  // Journalled data of one file (chattr +j); kernels before 6.1 do not say
+  // so in the alignment below.
+  int inode = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &inode) == 0 && (inode & FS_JOURNAL_DATA_FL) != 0) return false;
+#ifdef STATX_DIOALIGN
   struct statx sx {};
   if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx) != 0) return true;
   // Where the kernel reports the alignment, 0 means no direct I/O.
   if ((sx.stx_mask & STATX_DIOALIGN) != 0 && sx.stx_dio_offset_align == 0) return false;
   const uint64_t transformed = STATX_ATTR_COMPRESSED | STATX_ATTR_ENCRYPTED | STATX_ATTR_VERITY;
   return (sx.stx_attributes & sx.stx_attributes_mask & transformed) == 0;
+#else
+  return false;  // without statx's answer, the full drop
+#endif
 }
 
 // Hands the file's dirty pages to the device and drops its clean ones. No
