@@ -146,10 +146,10 @@ TEST(EarlyWarningRun, SlowReadsLeaveOnlyTheFirstAndTheLastUnit) {
     reads.emplace_back(path, index);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   });
-  EXPECT_EQ(stick.Run(2048, true, false), 0);
+  EXPECT_EQ(stick.Run(1025, true, false), 0);
   const std::vector<std::pair<std::string, uint64_t>> expected = {
       {stick.FileName(1), 0}, {stick.FileName(1), 1023},  // after file 1
-      {stick.FileName(1), 0}, {stick.FileName(2), 1023},  // after file 2
+      {stick.FileName(1), 0}, {stick.FileName(2), 0},     // after file 2, of 1 MByte
   };
   EXPECT_EQ(reads, expected);
 }
