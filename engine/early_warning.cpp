@@ -1,6 +1,7 @@
 #include "engine/early_warning.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/test_job.h"
@@ -92,9 +93,7 @@ bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
   const TestProgress progress = m_job.Snapshot();
   if (progress.m_earlyWarning.raised) return true;
   const uint64_t start = QueryTicks();
-  // The spread samples stay within a hundredth of the time written so far;
-  // the first and the last unit are always read.
-  const uint64_t budget = (start - progress.m_writeStartTicks) / 100;
+  const uint64_t budget = (start - progress.m_writeStartTicks) / EARLY_SPREAD_BUDGET_DIVISOR;
   const uint64_t spent = progress.m_earlySampleTicks;
   const EarlyWarning sign = ReadSamples(writtenMB, start, spent < budget ? budget - spent : 0);
   const uint64_t end = QueryTicks();
@@ -104,11 +103,20 @@ bool EarlySampler::AfterFileClosed(uint64_t writtenMB) {
 
 EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget) {
   const std::vector<uint64_t> units = EarlySampleUnits(m_round++, writtenMB);
+  auto essential = [writtenMB](uint64_t unit) { return unit == 0 || unit == writtenMB - 1; };
+  // The first and the last unit first: what they cost tells whether a spread
+  // sample still fits, and a slow one leaves the spread out of this round.
+  std::vector<uint64_t> order;
+  std::copy_if(units.begin(), units.end(), std::back_inserter(order), essential);
+  std::copy_if(units.begin(), units.end(), std::back_inserter(order),
+               [&](uint64_t unit) { return !essential(unit); });
+
   std::unique_ptr<File> file;
   uint64_t openNumber = 0;
-  for (const uint64_t unit : units) {
-    const bool essential = unit == 0 || unit == writtenMB - 1;
-    if (!essential && QueryTicks() - start >= budget) continue;
+  uint64_t slowest = 0;  // ticks of the slowest sample so far in this round
+  for (const uint64_t unit : order) {
+    const uint64_t before = QueryTicks();
+    if (!essential(unit) && before - start + slowest >= budget) break;
     const uint64_t number = unit / kUnitsPerFile + 1;
     SystemError err;
     if (number != openNumber) {
@@ -122,10 +130,10 @@ EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint6
     }
     if (!file) continue;
     size_t got = 0;
-    if (!file->Read(m_unit.get(), UNIT_BYTES, (unit % kUnitsPerFile) * UNIT_BYTES, &got, &err) ||
-        got != UNIT_BYTES) {
-      continue;  // the verify reports what the medium does there
-    }
+    const bool read =
+        file->Read(m_unit.get(), UNIT_BYTES, (unit % kUnitsPerFile) * UNIT_BYTES, &got, &err);
+    slowest = std::max(slowest, QueryTicks() - before);
+    if (!read || got != UNIT_BYTES) continue;  // the verify reports what the medium does there
     const EarlyWarning sign = InspectSample(m_unit.get(), unit * UNIT_BYTES, writtenMB);
     if (sign.raised) return sign;
   }

@@ -10,8 +10,10 @@
 // there), and a few units spread over the rest, chosen by a rotating
 // sequence so that over a run every region is looked at. That is four units
 // per GByte written: a fraction of a percent of the write phase. On a medium
-// that writes faster than it seeks, the spread samples are left out of a
-// round while the samples so far took more than 1% of the writing time.
+// that writes faster than it seeks, a spread sample is left out when it
+// would bring the samples so far beyond half a percent of the writing time;
+// the other half is room for the first and the last unit, which are always
+// read, so that all samples stay within 1%.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,9 @@ struct EarlyWarning {
 // Rotating samples over the rest of the data, per closed file.
 constexpr uint64_t EARLY_SPREAD_SAMPLES = 2;
 
+// The spread samples stay within 1/200 of the writing time so far.
+constexpr uint64_t EARLY_SPREAD_BUDGET_DIVISOR = 200;
+
 // The units (MByte positions in the test data) to read after a file was
 // closed: `round` counts the closed files from 0, `writtenMB` is all that
 // is written so far. Ascending, without repeats.
@@ -69,8 +74,9 @@ class EarlySampler {
   bool AfterFileClosed(uint64_t writtenMB);
 
  private:
-  // Reads the round's samples from `start` on; the spread samples only
-  // while less than `budget` ticks have passed.
+  // Reads the round's samples from `start` on: the first and the last unit
+  // always, a spread sample only while it is expected to end (judged by the
+  // slowest sample of the round) before `budget` ticks have passed.
   EarlyWarning ReadSamples(uint64_t writtenMB, uint64_t start, uint64_t budget);
 
   CTestJob& m_job;

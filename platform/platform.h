@@ -87,8 +87,8 @@ class Platform {
   virtual std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) = 0;
 
   // Makes the next reads of the file `path` come from the medium rather than
-  // from a copy that this system keeps in memory: puts what was written to
-  // the file on the medium, then drops every cached copy of its data that
+  // from a copy that this system keeps in memory: hands what was written to
+  // the file to the medium, then drops every cached copy of its data that
   // the backend can reach, also below the file system (a device or image
   // that a user-space file system driver reads through the system's cache,
   // the backing file of a loop device). Files opened afterwards read the

@@ -1,5 +1,6 @@
 #include "platform/posix_cache_drop.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -159,7 +161,104 @@ bool IsFuse(const std::string& type) {
          type.rfind("fuseblk.", 0) == 0;
 }
 
+// Kernel file systems whose direct reads go to their device, save where the
+// options below (or the file, see TakesDirectReads) send them through the
+// page cache.
+bool ReadsDirectlyFromDevice(const MountEntry& mount) {
+  static const std::array<const char*, 9> kDirect = {"ext2",  "ext3", "ext4", "xfs",  "btrfs",
+                                                     "vfat",  "msdos", "exfat", "f2fs"};
+  if (std::none_of(kDirect.begin(), kDirect.end(),
+                   [&](const char* type) { return mount.type == type; })) {
+    return false;
+  }
+  // ext3/ext4 data=journal: written pages stay in the journal's care and
+  // answer direct reads. btrfs compression: compressed extents are read
+  // through the page cache.
+  std::istringstream parts(mount.options);
+  std::string part;
+  while (std::getline(parts, part, ',')) {
+    if (part == "data=journal" || part.rfind("compress", 0) == 0) return false;
+  }
+  return true;
+}
+
+#ifdef __linux__
+// The sysfs folder of a block device given as its sysfs folder: for a
+// partition, the whole device's, where loop/ and slaves/ are.
+std::string WholeDeviceFolder(const std::string& folder) {
+  if (access((folder + "/partition").c_str(), F_OK) == 0) return folder + "/..";
+  return folder;
+}
+
+// True when the block device in sysfs `folder` reads a file or another device
+// through the page cache: a loop device without direct I/O, or a device made
+// of others (device mapper, md) of which one does so.
+bool ReadsThroughCache(const std::string& folder, int depth = 0) {
+  if (depth > 8) return true;  // a stack this deep is not a plain one
+  // Without sysfs (a container) a loop device cannot be told from a disk.
+  if (access(folder.c_str(), F_OK) != 0) return true;
+  const std::string whole = WholeDeviceFolder(folder);
+  if (!FirstLineOf(whole + "/loop/backing_file").empty()) {
+    return FirstLineOf(whole + "/loop/dio") != "1";
+  }
+  DIR* parts = opendir((whole + "/slaves").c_str());
+  if (parts == nullptr) return false;
+  bool cached = false;
+  while (const dirent* entry = readdir(parts)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (ReadsThroughCache(whole + "/slaves/" + name, depth + 1)) {
+      cached = true;
+      break;
+    }
+  }
+  closedir(parts);
+  return cached;
+}
+
+// True when `fd` takes direct I/O and the file system does not quietly read
+// this file through its page cache instead (ext4 data=journal per file,
+// inline data, encryption or verity without direct support, compression).
+bool TakesDirectReads(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return false;
+  // Journalled data of one file (chattr +j); kernels before 6.1 do not say
+  // so in the alignment below.
+  int inode = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &inode) == 0 && (inode & FS_JOURNAL_DATA_FL) != 0) return false;
+#ifdef STATX_DIOALIGN
+  struct statx sx {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx) != 0) return true;
+  // Where the kernel reports the alignment, 0 means no direct I/O.
+  if ((sx.stx_mask & STATX_DIOALIGN) != 0 && sx.stx_dio_offset_align == 0) return false;
+  const uint64_t transformed = STATX_ATTR_COMPRESSED | STATX_ATTR_ENCRYPTED | STATX_ATTR_VERITY;
+  return (sx.stx_attributes & sx.stx_attributes_mask & transformed) == 0;
+#else
+  return false;  // without statx's answer, the full drop
+#endif
+}
+
+// Hands the file's dirty pages to the device and drops its clean ones. No
+// device cache flush: direct reads are answered alike before and after it.
+bool WriteOutAndDropPages(int fd) {
+  while (sync_file_range(fd, 0, 0,
+                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                             SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+         errno == EINTR) {
+  }
+  return posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+}
+#endif
+
 }  // namespace
+
+CacheStack ClassifyStack(const StackFacts& facts) {
+  if (facts.inMemory) return CacheStack::kInMemory;
+  if (facts.fuse || !facts.mountKnown || IsFuse(facts.mount.type)) return CacheStack::kDropAll;
+  if (!facts.sourceIsDevice || facts.sourceCached) return CacheStack::kDropAll;
+  if (!facts.directReader || !facts.fileTakesDirect) return CacheStack::kDropAll;
+  return ReadsDirectlyFromDevice(facts.mount) ? CacheStack::kDirectReads : CacheStack::kDropAll;
+}
 
 bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, MountEntry* entry) {
   const std::string wanted = std::to_string(major) + ":" + std::to_string(minor);
@@ -193,27 +292,42 @@ bool HasMountOption(const std::string& options, const std::string& option) {
   return false;
 }
 
-bool DropCachedDataOf(const std::string& path) {
+bool DropCachedDataOf(const std::string& path, bool directReader) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 #ifdef __linux__
   struct statfs fs {};
   if (statfs(path.c_str(), &fs) != 0) return false;
-  // The memory is the medium.
-  if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC) return true;
-  MountEntry mount;
-  const bool known =
-      FindMount(ReadWholeFile("/proc/self/mountinfo"), major(st.st_dev), minor(st.st_dev), &mount);
-  const bool fuse = fs.f_type == kFuseMagic || (known && IsFuse(mount.type));
-  if (!DropPagesOf(path)) return false;
-  if (fuse) return known && IsKnownBlockDriver(mount.type) && DropSourceOf(mount);
-  if (!known) return true;
+  StackFacts facts;
+  facts.inMemory = fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+  if (facts.inMemory) return true;
+  facts.fuse = fs.f_type == kFuseMagic;
+  facts.mountKnown = FindMount(ReadWholeFile("/proc/self/mountinfo"), major(st.st_dev),
+                               minor(st.st_dev), &facts.mount);
   struct stat source {};
-  if (stat(mount.source.c_str(), &source) == 0 && S_ISBLK(source.st_mode)) {
-    return DropLoopBacking(source.st_rdev);
+  if (facts.mountKnown && stat(facts.mount.source.c_str(), &source) == 0 &&
+      S_ISBLK(source.st_mode)) {
+    facts.sourceIsDevice = true;
+    facts.sourceCached = ReadsThroughCache("/sys/dev/block/" + std::to_string(major(source.st_rdev)) +
+                                           ":" + std::to_string(minor(source.st_rdev)));
   }
-  return true;
+  facts.directReader = directReader;
+  // The file itself has the last word, asked only where the stack allows it.
+  facts.fileTakesDirect = true;
+  if (ClassifyStack(facts) == CacheStack::kDirectReads) {
+    Descriptor fd(OpenForDrop(path));
+    struct stat opened {};
+    if (fd.get() == -1 || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    if (TakesDirectReads(fd.get())) return WriteOutAndDropPages(fd.get());
+  }
+  if (!DropPagesOf(path)) return false;
+  if (facts.fuse || (facts.mountKnown && IsFuse(facts.mount.type))) {
+    return facts.mountKnown && IsKnownBlockDriver(facts.mount.type) && DropSourceOf(facts.mount);
+  }
+  if (!facts.mountKnown) return true;
+  return !facts.sourceIsDevice || DropLoopBacking(source.st_rdev);
 #else
+  (void)directReader;
   return DropPagesOf(path);
 #endif
 }

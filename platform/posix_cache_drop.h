@@ -15,6 +15,12 @@
 //  - a loop device as the source, whatever the file system: its backing
 //    file's pages as well, unless the loop device reads it directly;
 //  - tmpfs and ramfs: the memory is the medium, nothing to drop.
+//
+// Where a direct reader's reads go straight to the device (a kernel file
+// system on a disk, a partition or a loop device that reads its backing file
+// directly, with none of the above), cached pages cannot answer them: such a
+// file's dirty pages are written out and its clean ones dropped, without the
+// device cache flush and the walk over every page that the other stacks need.
 #pragma once
 
 #include <string>
@@ -28,6 +34,28 @@ struct MountEntry {
   std::string options;  // the super block's options, e.g. "rw,data=journal"
 };
 
+// What a file's stack needs before the next reads reach the medium.
+enum class CacheStack {
+  kInMemory,     // tmpfs, ramfs: nothing to drop
+  kDirectReads,  // direct reads go to the device: write out, drop the file's pages
+  kDropAll,      // cached pages may answer reads: drop and check every cache
+};
+
+// What is known of the stack under a file.
+struct StackFacts {
+  bool inMemory = false;    // statfs says tmpfs or ramfs
+  bool fuse = false;        // statfs says FUSE
+  bool mountKnown = false;  // `mount` holds the file's mount entry
+  MountEntry mount;
+  bool sourceIsDevice = false;  // the mount source is a block device...
+  bool sourceCached = false;    // ...that reads another device or file through a cache
+  bool directReader = false;    // the reads to come open the file with direct I/O
+  bool fileTakesDirect = false; // and the file system takes them without falling back
+};
+
+// The stack's kind; anything unknown is kDropAll.
+CacheStack ClassifyStack(const StackFacts& facts);
+
 // The entry of the mount whose device number is major:minor, read from
 // `mountinfo` (the text of /proc/self/mountinfo). False when none matches.
 bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, MountEntry* entry);
@@ -35,9 +63,11 @@ bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, Mou
 // True when `options` (comma-separated) holds `option` as a whole word.
 bool HasMountOption(const std::string& options, const std::string& option);
 
-// Drops the cached data of `path` as described above. True when every cache
-// under the file was dropped; false when one of them could not be (or the
-// stack is unknown), so that reads may still come from memory.
-bool DropCachedDataOf(const std::string& path);
+// Drops the cached data of `path` as described above, for a reader that opens
+// the file with direct I/O when `directReader` (the cheap way is for it
+// alone). True when every cache under the file was dropped; false when one
+// of them could not be (or the stack is unknown), so that reads may still
+// come from memory.
+bool DropCachedDataOf(const std::string& path, bool directReader);
 
 }  // namespace zandrel

@@ -262,7 +262,9 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
   return std::make_unique<PosixFile>(fd, direct);
 }
 
-bool PosixPlatform::DropCachedData(const std::string& path) { return DropCachedDataOf(path); }
+bool PosixPlatform::DropCachedData(const std::string& path) {
+  return DropCachedDataOf(path, !m_options.forceBuffered);
+}
 
 bool PosixPlatform::RemoveFile(const std::string& path, SystemError* err) {
   if (unlink(path.c_str()) != 0) return Fail(err, errno);

@@ -65,6 +65,8 @@ std::string FormatRateMBps(double mbytesPerSecond) {
   // FormatRate takes MByte over ticks: a thousandth of a MByte per tick at
   // 1000 ticks per second is exactly the rate.
   const auto thousandths = static_cast<uint64_t>(std::llround(std::max(mbytesPerSecond, 0.0) * 1000));
+  // Zero is whole, as the position axis shows "0 KByte".
+  if (thousandths == 0) return "0 KByte/s";
   return FormatRate(thousandths, 0, 1000, 1);
 }
 

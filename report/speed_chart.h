@@ -40,7 +40,8 @@ struct SpeedChartModel {
 
 SpeedChartModel BuildSpeedChart(const SpeedSeries& series, uint64_t frequency);
 
-// "12,5 MByte/s": a rate in MByte/s in the report's rate format.
+// "12,5 MByte/s": a rate in MByte/s in the report's rate format; zero is
+// "0 KByte/s".
 std::string FormatRateMBps(double mbytesPerSecond);
 
 }  // namespace zandrel

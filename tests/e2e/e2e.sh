@@ -500,10 +500,12 @@ medium_options() {
 # 1000th sector, and the verify must see them (or say that it could not rule
 # the cache out). The user-space drivers read the loop device through its
 # page cache; ext4 with data=journal serves even direct reads from memory.
+# Plain ext4, whose direct reads go to the device, takes the cheap drop; it
+# and ext4 with data=journal must see the flips.
 case_cache_stacks() {
   require_cli
   local fs checked=0 skipped=() reason
-  for fs in ntfs-3g exfat-fuse fusefat vfat exfat ext4-journal; do
+  for fs in ntfs-3g exfat-fuse fusefat vfat exfat ext4-journal ext4; do
     reason=""
     case $fs in
       ntfs-3g) command -v ntfs-3g >/dev/null || reason="ntfs-3g is not installed" ;;
@@ -524,6 +526,7 @@ case_cache_stacks() {
     medium_control "flip-every 1000"
     cli verify "$MNT"
     if grep -qF "Zandrel konnte nicht sicherstellen" <<<"$ERR"; then
+      [[ $fs != ext4* ]] || fail "$fs: the verify could not rule the cache out"
       log "$fs: the verify says it could not rule the cache out (exit $RC)"
     else
       expect_rc 1

@@ -3,10 +3,13 @@
 // of the verify; --stop-at-first-sign ends the writing there.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/canary_step.h"
@@ -130,6 +133,25 @@ TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
     EXPECT_TRUE(p.m_errorFound);
     EXPECT_EQ(stick.volume.Exists(stick.FileName(2)), !stop);
   }
+}
+
+// Reads that take far longer than the writing time allows: each round still
+// reads the first unit of file 1 and the last unit written, in that order,
+// and no spread sample.
+TEST(EarlyWarningRun, SlowReadsLeaveOnlyTheFirstAndTheLastUnit) {
+  SimStick stick(2 * GBYTE);
+  std::vector<std::pair<std::string, uint64_t>> reads;
+  stick.volume.SetHook([&](SimVolume::Op op, uint64_t index, const std::string& path) {
+    if (op != SimVolume::Op::kRead || path.find(".zdl") == std::string::npos) return;
+    reads.emplace_back(path, index);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  EXPECT_EQ(stick.Run(1025, true, false), 0);
+  const std::vector<std::pair<std::string, uint64_t>> expected = {
+      {stick.FileName(1), 0}, {stick.FileName(1), 1023},  // after file 1
+      {stick.FileName(1), 0}, {stick.FileName(2), 0},     // after file 2, of 1 MByte
+  };
+  EXPECT_EQ(reads, expected);
 }
 
 TEST(SpeedSeries, MergesBucketsInPairsAndKeepsEveryMByte) {

@@ -61,42 +61,114 @@ TEST(Mountinfo, MountOptionsMatchWholeWords) {
   EXPECT_FALSE(HasMountOption("rw,relatime", "data=journal"));
 }
 
+// Which stacks let a direct reader skip the walk over every cached page: a
+// wrong kDirectReads lets the verify read written data back from memory.
+TEST(CacheStack, OnlyPlainDirectStacksSkipTheFullDrop) {
+  constexpr const char* kLines =
+      "1 0 8:1 / /a rw - ext4 /dev/sdb1 rw,relatime\n"
+      "2 0 8:2 / /b rw - ext4 /dev/sdb2 rw,relatime,data=journal\n"
+      "3 0 8:3 / /c rw - ext3 /dev/sdb3 rw,data=journal\n"
+      "4 0 8:4 / /d rw - vfat /dev/sdb4 rw,fmask=0022,utf8\n"
+      "5 0 8:5 / /e rw - exfat /dev/sdb5 rw,iocharset=utf8\n"
+      "6 0 8:6 / /f rw - xfs /dev/sdb6 rw,attr2,inode64\n"
+      "7 0 8:7 / /g rw - btrfs /dev/sdb7 rw,space_cache=v2\n"
+      "8 0 8:8 / /h rw - btrfs /dev/sdb8 rw,compress=zstd:3\n"
+      "9 0 8:9 / /i rw - btrfs /dev/sdb9 rw,compress-force=lzo\n"
+      "10 0 0:50 / /j rw - fuseblk /dev/sdc1 rw,user_id=0,allow_other\n"
+      "11 0 0:51 / /k rw - fuse.exfat /dev/sdc2 rw,user_id=0\n"
+      "12 0 0:52 / /l rw - ntfs3 /dev/sdc3 rw,uid=0\n"
+      "13 0 0:53 / /m rw - nfs4 server:/export rw,vers=4.2\n"
+      "14 0 0:54 / /n rw - zfs pool/data rw,xattr\n"
+      "15 0 0:55 / /o rw - tmpfs tmpfs rw,size=1024k\n";
+  struct Case {
+    const char* what;
+    unsigned major, minor;
+    bool sourceIsDevice, sourceCached, directReader, fileTakesDirect, fuse, inMemory;
+    CacheStack expected;
+  };
+  const auto kDirect = CacheStack::kDirectReads;
+  const auto kAll = CacheStack::kDropAll;
+  const Case cases[] = {
+      {"ext4 on a disk", 8, 1, true, false, true, true, false, false, kDirect},
+      {"ext4 data=journal", 8, 2, true, false, true, true, false, false, kAll},
+      {"ext3 data=journal", 8, 3, true, false, true, true, false, false, kAll},
+      {"vfat", 8, 4, true, false, true, true, false, false, kDirect},
+      {"exfat", 8, 5, true, false, true, true, false, false, kDirect},
+      {"xfs", 8, 6, true, false, true, true, false, false, kDirect},
+      {"btrfs", 8, 7, true, false, true, true, false, false, kDirect},
+      {"btrfs compress", 8, 8, true, false, true, true, false, false, kAll},
+      {"btrfs compress-force", 8, 9, true, false, true, true, false, false, kAll},
+      {"ext4 on a loop device reading through the cache", 8, 1, true, true, true, true, false, false, kAll},
+      {"ext4, the reader buffered", 8, 1, true, false, false, true, false, false, kAll},
+      {"ext4, the file refuses direct I/O", 8, 1, true, false, true, false, false, false, kAll},
+      {"ext4, statfs says FUSE", 8, 1, true, false, true, true, true, false, kAll},
+      {"fuseblk", 0, 50, true, false, true, true, false, false, kAll},
+      {"fuse.exfat", 0, 51, true, false, true, true, false, false, kAll},
+      {"a driver not known to read directly", 0, 52, true, false, true, true, false, false, kAll},
+      {"nfs", 0, 53, false, false, true, true, false, false, kAll},
+      {"zfs", 0, 54, false, false, true, true, false, false, kAll},
+      {"an unknown mount", 9, 9, true, false, true, true, false, false, kAll},
+      {"tmpfs", 0, 55, false, false, true, true, false, true, CacheStack::kInMemory},
+  };
+  for (const Case& c : cases) {
+    StackFacts facts;
+    facts.mountKnown = FindMount(kLines, c.major, c.minor, &facts.mount);
+    facts.sourceIsDevice = c.sourceIsDevice;
+    facts.sourceCached = c.sourceCached;
+    facts.directReader = c.directReader;
+    facts.fileTakesDirect = c.fileTakesDirect;
+    facts.fuse = c.fuse;
+    facts.inMemory = c.inMemory;
+    EXPECT_EQ(ClassifyStack(facts), c.expected) << c.what;
+  }
+}
+
 // Buffered writes leave the file's pages in memory; after the drop none is
-// resident, so the next read must go to the medium.
+// resident, so the next read must go to the medium: for a direct reader and
+// for a buffered one, whichever way the drop takes.
 TEST(CacheDrop, LeavesNoPageOfAWrittenFileInMemory) {
   TempFolder folder;
   struct statfs fs {};
   ASSERT_EQ(statfs(folder.path().c_str(), &fs), 0);
-  const std::string path = folder.path() + "/1.zdl";
-  {
-    std::ofstream out(path, std::ios::binary);
-    const std::vector<char> data(4 << 20, 'z');
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  }
   const bool inMemory = fs.f_type == 0x01021994 || fs.f_type == static_cast<long>(0x858458f6);
-  EXPECT_TRUE(DropCachedDataOf(path));
-  if (inMemory) GTEST_SKIP() << folder.path() << " is held in memory: the pages are the medium";
+  if (inMemory) {
+    const std::string path = folder.path() + "/1.zdl";
+    std::ofstream(path) << "z";
+    EXPECT_TRUE(DropCachedDataOf(path, true));
+    GTEST_SKIP() << folder.path() << " is held in memory: the pages are the medium";
+  }
+  for (const bool directReader : {true, false}) {
+    const std::string path = folder.path() + (directReader ? "/1.zdl" : "/2.zdl");
+    {
+      std::ofstream out(path, std::ios::binary);
+      const std::vector<char> data(4 << 20, 'z');
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    }
+    EXPECT_TRUE(DropCachedDataOf(path, directReader)) << directReader;
 
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_NE(fd, -1);
-  const size_t bytes = 4 << 20;
-  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  std::vector<unsigned char> resident(bytes / static_cast<size_t>(sysconf(_SC_PAGESIZE)));
-  ASSERT_EQ(mincore(map, bytes, resident.data()), 0);
-  size_t count = 0;
-  for (unsigned char r : resident) count += r & 1;
-  munmap(map, bytes);
-  close(fd);
-  EXPECT_EQ(count, 0u) << "pages still cached after the drop";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(fd, -1);
+    const size_t bytes = 4 << 20;
+    void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    std::vector<unsigned char> resident(bytes / static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    ASSERT_EQ(mincore(map, bytes, resident.data()), 0);
+    size_t count = 0;
+    for (unsigned char r : resident) count += r & 1;
+    munmap(map, bytes);
+    close(fd);
+    EXPECT_EQ(count, 0u) << "pages still cached after the drop, direct reader: " << directReader;
+  }
 }
 
 TEST(CacheDrop, MissingFileOrAPipeCannotBeDropped) {
   TempFolder folder;
-  EXPECT_FALSE(DropCachedDataOf(folder.path() + "/missing.zdl"));
   const std::string pipe = folder.path() + "/1.zdl";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_FALSE(DropCachedDataOf(pipe));
+  for (const bool directReader : {true, false}) {
+    EXPECT_FALSE(DropCachedDataOf(folder.path() + "/missing.zdl", directReader));
+    EXPECT_FALSE(DropCachedDataOf(pipe, directReader));
+  }
 }
 
 }  // namespace

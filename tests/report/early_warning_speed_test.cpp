@@ -64,6 +64,7 @@ TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
   ASSERT_FALSE(model.rateTicks.empty());
   EXPECT_GE(model.rateTop, 40.0);
   EXPECT_LE(model.rateTicks.size(), 9u);
+  EXPECT_EQ(model.rateTicks[0].label, "0 KByte/s");
   EXPECT_EQ(model.rateTicks[1].label, FormatRateMBps(model.rateTicks[1].value));
   EXPECT_EQ(model.title, "Geschwindigkeit über den Datenträger");
 
@@ -72,6 +73,7 @@ TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
   EXPECT_EQ(FormatRateMBps(2048.0), "2,00 GByte/s");
   ScopedLanguage second(kSecond);
   EXPECT_EQ(FormatRateMBps(10.0), "10.0 MByte/s");
+  EXPECT_EQ(FormatRateMBps(0.0), "0 KByte/s");
   EXPECT_EQ(BuildSpeedChart(series, 1000).readLegend, "Проверка");
 }
 
