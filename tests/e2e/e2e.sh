@@ -160,6 +160,37 @@ case_read_error() {
   expect_out "Code 5)"
 }
 
+# A verify stopped (SIGINT) after it found damaged sectors says how many it
+# found in how much data, and ends like any stop.
+case_stopped_verify() {
+  require_cli
+  new_medium stopped --size 128M
+  cli write "$MNT" --mb 32
+  expect_rc 0
+  medium_control "flip-every 1000"
+  medium_control "speed 4"
+  cli_background stopped verify "$MNT"
+  local tries=1200
+  until (($(medium_counter bytes-read) >= 12 * MB)); do
+    kill -0 "$BG_PID" 2>/dev/null || fail "the verify ended before it was stopped"
+    ((tries-- > 0)) || fail "the verify read less than 12 MByte in 120 s"
+    sleep 0.1
+  done
+  kill -INT "$BG_PID"
+  cli_wait stopped
+  expect_rc 130
+  local line found mb
+  line=$(grep -oP 'Abgebrochen\. Bis dahin [0-9]+ fehlerhafte Sektoren in [0-9]+ MByte gefunden\.' <<<"$OUT") ||
+    fail "stdout lacks the stopped-verify line"
+  read -r found mb < <(grep -oP '[0-9]+' <<<"$line" | tr '\n' ' ')
+  log "stopped after $found damaged sectors in $mb MByte"
+  ((found > 0)) || fail "no damaged sector counted"
+  ((mb > 0 && mb < 32)) || fail "$mb MByte is not a stop within the 32 MByte"
+  # One flip in every 1000 sectors read: no more than that, and not far fewer.
+  ((found <= mb * 2048 / 1000 + 2 && found >= mb * 2048 / 1000 / 2)) ||
+    fail "$found damaged sectors do not fit $mb MByte read"
+}
+
 # All free space, while another program takes space during the run: a
 # shortfall within the tolerance (1 MByte) is accepted and the run verifies
 # what was written; a larger one ends with the full-medium text.
