@@ -276,7 +276,8 @@ class CTestJob {
 };
 
 // Holds the job's target folder open while a status query or the start
-// checks look at it, so that all their looks go to one folder.
+// checks look at it, so that all their looks go to one folder. Between runs
+// only: the folder of a prepared or running job belongs to its worker.
 class TargetFolderScope {
  public:
   explicit TargetFolderScope(CTestJob& job) : m_job(job) { m_job.OpenTargetFolder(); }
