@@ -87,6 +87,7 @@ class Folder {
   virtual bool RemoveFile(const std::string& name, SystemError* err) = 0;
   virtual bool AnyNameWithExtension(const std::string& extension) = 0;
   virtual bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) = 0;
+  // Fails with kFileNotFound once the folder was removed.
   virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
 };
 

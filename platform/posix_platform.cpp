@@ -351,6 +351,9 @@ class PosixFolder final : public Folder {
   bool VolumeId(uint64_t* id, SystemError* err) override {
     struct stat st {};
     if (fstat(m_fd, &st) != 0) return Fail(err, errno);
+    // A removed folder lies on no volume any more, though its descriptor
+    // still answers.
+    if (st.st_nlink == 0) return Fail(err, ENOENT);
     *id = static_cast<uint64_t>(st.st_dev);
     return true;
   }
