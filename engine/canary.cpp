@@ -19,14 +19,14 @@ std::string RandomName(std::mt19937_64& random) {
 
 }  // namespace
 
-Canary::Canary(Platform& platform, std::string folder)
-    : m_platform(platform), m_folder(std::move(folder)), m_data(AllocatePages(kBytes)) {}
+Canary::Canary(Folder& folder, std::string prefix)
+    : m_folder(folder), m_prefix(std::move(prefix)), m_data(AllocatePages(kBytes)) {}
 
 Canary::~Canary() {
   if (!m_created) return;
   SystemError err;
   // Nothing is left to tell a failure to; the name says what the file is.
-  m_platform.RemoveFile(m_path, &err);
+  m_folder.RemoveFile(m_name, &err);
 }
 
 bool Canary::Write(SystemError* err) {
@@ -35,12 +35,11 @@ bool Canary::Write(SystemError* err) {
   auto* words = reinterpret_cast<uint64_t*>(m_data.get());
   for (size_t i = 0; i < kBytes / sizeof(uint64_t); ++i) words[i] = random();
 
-  const bool endsInSeparator = !m_folder.empty() && m_folder.back() == m_platform.Separator();
-  const std::string prefix = endsInSeparator ? m_folder : m_folder + m_platform.Separator();
   std::unique_ptr<File> file;
   for (int i = 0; i < kNameTries && !file; ++i) {
-    m_path = prefix + RandomName(random);
-    file = m_platform.CreateNew(m_path, err);
+    m_name = RandomName(random);
+    m_path = m_prefix + m_name;
+    file = m_folder.CreateNew(m_name, err);
     if (!file && err->condition != ErrorCondition::kFileExists) return false;
   }
   if (!file) return false;
@@ -51,8 +50,8 @@ bool Canary::Write(SystemError* err) {
 }
 
 bool Canary::ReadBack(Verdict* verdict, bool* cacheRuledOut, SystemError* err) {
-  *cacheRuledOut = m_platform.DropCachedData(m_path);
-  std::unique_ptr<File> file = m_platform.OpenExisting(m_path, err);
+  *cacheRuledOut = m_folder.DropCachedData(m_name);
+  std::unique_ptr<File> file = m_folder.OpenExisting(m_name, err);
   if (!file) return false;
   PageBuffer back = AllocatePages(kBytes);
   size_t got = 0;

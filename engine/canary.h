@@ -26,7 +26,9 @@ class Canary {
   // Bytes of random data: a whole number of pages of any common size.
   static constexpr size_t kBytes = 64 * 1024;
 
-  Canary(Platform& platform, std::string folder);
+  // `folder` is where the file goes; `prefix` is its path with a separator
+  // at the end, for Path().
+  Canary(Folder& folder, std::string prefix);
   ~Canary();
   Canary(const Canary&) = delete;
   Canary& operator=(const Canary&) = delete;
@@ -47,8 +49,9 @@ class Canary {
   bool Created() const { return m_created; }
 
  private:
-  Platform& m_platform;
-  std::string m_folder;
+  Folder& m_folder;
+  std::string m_prefix;
+  std::string m_name;
   std::string m_path;
   bool m_created = false;
   PageBuffer m_data;

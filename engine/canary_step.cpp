@@ -37,7 +37,7 @@ bool WriteRunCanary(CTestJob& job, Canary& canary) {
 bool RoomLeftBesideCanary(CTestJob& job) {
   uint64_t freeBytes = 0;
   SystemError err;
-  if (!job.platform().VolumeSpace(job.m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+  if (!job.TargetFolder().VolumeSpace(&freeBytes, nullptr, &err)) {
     if (job.m_useAllSpace) job.RefuseEmptyRun();
     return true;  // the write phase meets the failure itself
   }

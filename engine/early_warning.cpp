@@ -125,8 +125,8 @@ EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint6
       m_job.FormatTestFileName(number);
       // Samples read the medium, as the verify does; where the cache cannot
       // be ruled out, the verify says so.
-      m_job.platform().DropCachedData(m_job.m_fileName);
-      file = m_job.platform().OpenExisting(m_job.m_fileName, &err);
+      m_job.TargetFolder().DropCachedData(m_job.m_fileLeaf);
+      file = m_job.TargetFolder().OpenExisting(m_job.m_fileLeaf, &err);
     }
     if (!file) continue;
     size_t got = 0;

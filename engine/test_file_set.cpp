@@ -22,22 +22,34 @@ std::pair<std::string, std::string> FolderAndSeparator(const CTestJob& job, char
 
 void CTestJob::FormatTestFileName(uint64_t n) {
   const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
-  m_fileName = FormatText("%s%s%llu.zdl", dir, separator, n);
+  m_fileLeaf = FormatText("%llu.zdl", n);
+  m_fileName = dir + separator + m_fileLeaf;
+}
+
+std::string CTestJob::FolderPrefix() const {
+  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
+  return dir + separator;
 }
 
 bool CTestJob::TestFilesExist() {
   const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
   m_fileName = FormatText("%s%s*.zdl", dir, separator);
-  return m_platform.AnyNameWithExtension(dir, kExtension);
+  SystemError err;
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  return folder != nullptr && folder->AnyNameWithExtension(kExtension);
 }
 
 uint64_t CTestJob::GetTestDataMB() {
+  SystemError err;
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder == nullptr) return 0;  // no file to be found, as with a missing 1.zdl
   uint64_t sumMB = 0;
   bool shortFileSeen = false;
   for (uint64_t n = 1;; ++n) {
     FormatTestFileName(n);
-    SystemError err;
-    std::unique_ptr<File> file = m_platform.OpenExisting(m_fileName, &err);
+    std::unique_ptr<File> file = folder->OpenExisting(m_fileLeaf, &err);
     if (!file) return sumMB;
     uint64_t size = 0;
     const bool sized = file->Size(&size, &err);
@@ -51,10 +63,13 @@ uint64_t CTestJob::GetTestDataMB() {
 }
 
 bool CTestJob::TestFileHeld() {
+  SystemError err;
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder == nullptr) return false;
   for (uint64_t n = 1;; ++n) {
     FormatTestFileName(n);
-    SystemError err;
-    if (!m_platform.OpenExisting(m_fileName, &err)) {
+    if (!folder->OpenExisting(m_fileLeaf, &err)) {
       return err.condition == ErrorCondition::kSharingViolation;
     }
   }
@@ -63,7 +78,9 @@ bool CTestJob::TestFileHeld() {
 uint64_t CTestJob::GetFreeMB() {
   uint64_t freeBytes = 0;
   SystemError err;
-  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
     return MBYTES_UNKNOWN;
   }
   return freeBytes >> 20;
@@ -72,7 +89,9 @@ uint64_t CTestJob::GetFreeMB() {
 uint64_t CTestJob::GetCapacityMB() {
   uint64_t totalBytes = 0;
   SystemError err;
-  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), nullptr, &totalBytes, &err)) {
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder == nullptr || !folder->VolumeSpace(nullptr, &totalBytes, &err)) {
     return MBYTES_UNKNOWN;
   }
   return totalBytes >> 20;

@@ -8,6 +8,7 @@ CTestJob::CTestJob(Platform& platform)
 CTestJob::~CTestJob() = default;
 
 void CTestJob::SetTargetDir(const char* dir) {
+  m_folder.reset();
   m_targetDir.reset();
   if (dir) m_targetDir = std::string(dir);
 }
@@ -27,7 +28,9 @@ TargetFacts CTestJob::QueryTargetFacts() {
   TargetFacts facts;
   uint64_t id = 0;
   SystemError err;
-  if (m_platform.VolumeId(m_targetDir.value_or(std::string()), &id, &err)) facts.volumeId = id;
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder != nullptr && folder->VolumeId(&id, &err)) facts.volumeId = id;
   facts.freeMB = GetFreeMB();
   return facts;
 }
@@ -54,8 +57,9 @@ void CTestJob::PrepareRun(const TargetFacts& seen) {
   m_freeSpaceUnknown = false;
 
   // Read again here, the identity would be that of whatever the path leads
-  // to now; the worker checks each file's folder against this one.
+  // to now; the worker checks the folder it opened against this one.
   m_runVolumeId = seen.volumeId;
+  OpenTargetFolder();
 
   if (RequestedMB() != 0) {
     m_useAllSpace = false;
@@ -70,6 +74,26 @@ void CTestJob::PrepareRun(const TargetFacts& seen) {
   const uint64_t amount = RequestedMB();
   std::lock_guard<std::mutex> lock(m_lock);
   m_progress.m_totalMB = (m_write && m_verify) ? 2 * amount : amount;
+}
+
+bool CTestJob::OpenTargetFolder() {
+  m_folder.reset();
+  if (!m_targetDir) return false;
+  SystemError err;
+  m_folder = m_platform.OpenFolder(*m_targetDir, &err);
+  return m_folder != nullptr;
+}
+
+void CTestJob::CloseTargetFolder() { m_folder.reset(); }
+
+Folder* CTestJob::UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err) {
+  if (m_folder) return m_folder.get();
+  if (!m_targetDir) {
+    *err = SystemError{ErrorCondition::kFileNotFound, 0};
+    return nullptr;
+  }
+  *ownFolder = m_platform.OpenFolder(*m_targetDir, err);
+  return ownFolder->get();
 }
 
 TestProgress CTestJob::Snapshot() const {

@@ -139,8 +139,23 @@ class CTestJob {
 
   // ---- Test-file set and capacity ----
 
-  // The name of test file n in m_fileName.
+  // The target folder, opened once for a run or a status query: every test
+  // file (and the canary) is made, opened, listed and removed in the folder
+  // that was opened, even when its path is renamed or swapped for a link
+  // meanwhile. PrepareRun opens it and the worker closes it before its end
+  // event; a status query holds it through TargetFolderScope. Holding it
+  // keeps the medium busy, so it is never kept between runs.
+  bool OpenTargetFolder();
+  void CloseTargetFolder();
+  // The folder of the running job (worker thread; open from PrepareRun on).
+  // Ends the run with the moved-volume text when it could not be opened.
+  Folder& TargetFolder();
+
+  // The name of test file n in m_fileName (the path, for texts) and
+  // m_fileLeaf (the name in the folder).
   void FormatTestFileName(uint64_t n);
+  // The target's path with a separator at its end, for the texts.
+  std::string FolderPrefix() const;
   bool TestFilesExist();
   uint64_t GetTestDataMB();  // or MBYTES_BADFILES
   // True when the first test file that cannot be opened (in the order of
@@ -202,6 +217,7 @@ class CTestJob {
   bool m_useAllSpace = false;
   std::optional<std::string> m_targetDir;
   std::string m_fileName;
+  std::string m_fileLeaf;
   PageBuffer m_buffer;  // 1 MByte, page-aligned
   std::optional<std::string> m_errorText;
   std::optional<std::string> m_noticeText;
@@ -246,12 +262,31 @@ class CTestJob {
   // --stop-at-first-sign: the amount becomes what was written.
   void EndWriteAtFirstSign();
 
+  // The open target folder, or one opened for this call alone; null with
+  // *err when neither can be had.
+  Folder* UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err);
+
   Platform& m_platform;
+  std::unique_ptr<Folder> m_folder;
   // PrepareRun could not query the free space of an all-free-space run.
   bool m_freeSpaceUnknown = false;
   // Identity of the target's volume when the run was prepared; nullopt when
   // it could not be read.
   std::optional<uint64_t> m_runVolumeId;
+};
+
+// Holds the job's target folder open while a status query or the start
+// checks look at it, so that all their looks go to one folder. Between runs
+// only: the folder of a prepared or running job belongs to its worker.
+class TargetFolderScope {
+ public:
+  explicit TargetFolderScope(CTestJob& job) : m_job(job) { m_job.OpenTargetFolder(); }
+  ~TargetFolderScope() { m_job.CloseTargetFolder(); }
+  TargetFolderScope(const TargetFolderScope&) = delete;
+  TargetFolderScope& operator=(const TargetFolderScope&) = delete;
+
+ private:
+  CTestJob& m_job;
 };
 
 // The thread that runs one test: raises its own priority, runs the job and

@@ -77,9 +77,9 @@ void CTestJob::VerifyPass() {
 
     // Direct reads alone do not reach the medium on every file system; the
     // caches go first, before the file is opened.
-    const bool cacheDropped = m_platform.DropCachedData(m_fileName);
+    const bool cacheDropped = TargetFolder().DropCachedData(m_fileLeaf);
     SystemError err;
-    std::unique_ptr<File> file = m_platform.OpenExisting(m_fileName, &err);
+    std::unique_ptr<File> file = TargetFolder().OpenExisting(m_fileLeaf, &err);
     if (!file) {
       if (err.condition != ErrorCondition::kFileNotFound) {
         FailJobWithSystemError(err, LangText(kOpenGerman, kOpenSecond), m_fileName);

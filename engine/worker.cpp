@@ -28,16 +28,24 @@ void CTestJob::CheckTargetVolume() {
   const std::string dir = m_targetDir.value_or(std::string());
   uint64_t id = 0;
   SystemError err;
-  if (!m_runVolumeId || !m_platform.VolumeId(dir, &id, &err) || id != *m_runVolumeId) {
+  // A folder that could not be opened at the start is gone as well.
+  if (!m_runVolumeId || !m_folder || !m_folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
     FailJob(LangText(kVolumeGoneGerman, kVolumeGoneSecond), dir);
   }
+}
+
+Folder& CTestJob::TargetFolder() {
+  if (!m_folder) CheckTargetVolume();
+  return *m_folder;
 }
 
 void CTestJob::RefuseEmptyRun() {
   if (m_freeSpaceUnknown) FailWithText(AccessErrorText());
   uint64_t freeBytes = 0;
   SystemError err;
-  if (!m_platform.VolumeSpace(m_targetDir.value_or(std::string()), &freeBytes, nullptr, &err)) {
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
     FailWithText(AccessErrorText());
   }
   FailWithText(FormatText("%s\r\n%s\r\n", NotEnoughSpaceRefusal(), FreeSpaceCaption(freeBytes >> 20)));
@@ -54,7 +62,7 @@ void CTestJob::RunJob(JobDoneTarget* window) {
       // The canary goes where the test files go: not onto whatever the
       // path leads to after the medium went away.
       CheckTargetVolume();
-      canary.emplace(m_platform, m_targetDir.value_or(std::string()));
+      canary.emplace(*m_folder, FolderPrefix());
       if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
       WriteTestFiles();
       if (canary && !m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
@@ -72,6 +80,7 @@ void CTestJob::RunJob(JobDoneTarget* window) {
     }
   }
   if (!canaryKept && !m_progress.m_abort) FailWithText(CanaryLostText());
+  CloseTargetFolder();
   // The last touch of the job: the front end may reuse it from here on.
   window->PostJobDone();
 }
@@ -88,6 +97,7 @@ int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
   } catch (...) {
     job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), "?"));
   }
+  job->CloseTargetFolder();
   window->PostJobDone();
   return 1;
 }

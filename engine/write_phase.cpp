@@ -66,7 +66,7 @@ void CTestJob::WriteTestFiles() {
     const uint64_t fileStart = offset;
 
     SystemError err;
-    std::unique_ptr<File> file = m_platform.CreateNew(m_fileName, &err);
+    std::unique_ptr<File> file = TargetFolder().CreateNew(m_fileLeaf, &err);
     if (!file) {
       if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
         AcceptFullMedium();

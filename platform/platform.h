@@ -68,12 +68,42 @@ class File {
   virtual bool IsDirect() const = 0;
 };
 
+// The target folder of a run, opened once by Platform::OpenFolder. Every
+// file call takes a plain name directly in the folder (no separator) and
+// reaches the folder that was opened, even when its path was renamed or
+// replaced by a link to another folder meanwhile: a swapped path cannot
+// redirect a run. The calls keep the contracts of the Platform calls of the
+// same names. Used by one thread at a time; files it opened may outlive it.
+class Folder {
+ public:
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  virtual ~Folder() = default;
+
+  virtual std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) = 0;
+  virtual std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) = 0;
+  virtual bool DropCachedData(const std::string& name) = 0;
+  virtual bool RemoveFile(const std::string& name, SystemError* err) = 0;
+  virtual bool AnyNameWithExtension(const std::string& extension) = 0;
+  virtual bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) = 0;
+  // Fails with kFileNotFound once the folder was removed.
+  virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
+};
+
 class Platform {
  public:
   Platform() = default;
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
   virtual ~Platform() = default;
+
+  // Opens the folder `path` (following a symbolic link there: the user chose
+  // the path) for the calls of Folder. A missing folder, or a file in its
+  // place, fails with kFileNotFound. Holding the folder may keep its volume
+  // from being unmounted (or, on Windows, the folder from being renamed or
+  // removed), so callers hold it only for one run or one status query.
+  virtual std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) = 0;
 
   // Creates `path` for reading and writing with unbuffered transfers. Fails
   // with kFileExists when the name exists, never follows a symbolic link at

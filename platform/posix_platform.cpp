@@ -69,9 +69,10 @@ bool LockExclusive(int fd, int* errnum) {
 // For calls whose failure changes nothing the caller could act on.
 void IgnoreFailure(int) {}
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
+// `dirfd` is a folder's descriptor, or AT_FDCWD for a full path.
+int OpenRetrying(int dirfd, const char* path, int flags, mode_t mode) {
   for (;;) {
-    const int fd = open(path, flags, mode);
+    const int fd = openat(dirfd, path, flags, mode);
     if (fd != -1 || errno != EINTR) return fd;
   }
 }
@@ -181,15 +182,25 @@ bool HasExtension(const char* name, const std::string& extension) {
   return true;
 }
 
-}  // namespace
+bool AnyEntryWithExtension(DIR* folder, const std::string& extension) {
+  while (const dirent* entry = readdir(folder)) {
+    if (HasExtension(entry->d_name, extension)) return true;
+  }
+  return false;
+}
 
-PosixPlatform::PosixPlatform(Options options) : m_options(options) {}
+void StoreSpace(const struct statvfs& vfs, uint64_t* freeBytes, uint64_t* totalBytes) {
+  const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (freeBytes != nullptr) *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  if (totalBytes != nullptr) *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+}
 
-std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemError* err) {
+std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, bool forceBuffered,
+                               SystemError* err) {
   // O_EXCL refuses any existing name, a symbolic link (even a dangling one)
   // included; O_NOFOLLOW says the same once more.
   const int fd =
-      OpenRetrying(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
+      OpenRetrying(dirfd, path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
   if (fd == -1) {
     Fail(err, errno);
     return nullptr;
@@ -203,18 +214,19 @@ std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemEr
     Fail(err, errnum);
     return nullptr;
   }
-  const bool direct = !m_options.forceBuffered && EnableDirectIo(fd);
+  const bool direct = !forceBuffered && EnableDirectIo(fd);
   auto file = std::make_unique<PosixFile>(fd, direct);
   file->SetLength(0);
   return file;
 }
 
-std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
+std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, bool forceBuffered,
+                             SystemError* err) {
   // Only a regular file is a test file. Look before opening, without
   // following a symbolic link: opening a pipe would disturb its writer, and
   // a link could lead to a device or to another folder's files.
   struct stat seen {};
-  if (lstat(path.c_str(), &seen) != 0) {
+  if (fstatat(dirfd, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
     Fail(err, errno);
     return nullptr;
   }
@@ -228,7 +240,7 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
   }
   // O_NOFOLLOW and O_NONBLOCK: should the name be swapped for a link or a
   // pipe after the look, the open neither follows nor hangs.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  const int fd = OpenRetrying(dirfd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd == -1) {
     Fail(err, errno == ELOOP ? EINVAL : errno);
     return nullptr;
@@ -247,7 +259,7 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
   const int flags = fcntl(fd, F_GETFL);
   if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
 
-  const bool direct = !m_options.forceBuffered && EnableDirectIo(fd);
+  const bool direct = !forceBuffered && EnableDirectIo(fd);
   if (!direct) {
 #ifdef POSIX_FADV_RANDOM
     // No readahead: a page read ahead would serve a later read from memory.
@@ -262,6 +274,122 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
   return std::make_unique<PosixFile>(fd, direct);
 }
 
+
+// Where the cache-drop code can reopen an open descriptor by a path.
+std::string DescriptorPath(int fd) {
+#ifdef __linux__
+  return "/proc/self/fd/" + std::to_string(fd);
+#else
+  return "/dev/fd/" + std::to_string(fd);
+#endif
+}
+
+// A name in a folder is one component: a separator or a dot name would
+// leave the folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(int fd, bool forceBuffered) : m_fd(fd), m_forceBuffered(forceBuffered) {}
+  ~PosixFolder() override { close(m_fd); }
+
+  std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
+    if (!IsPlainName(name)) return Refuse(err);
+    return CreateAt(m_fd, name, m_forceBuffered, err);
+  }
+
+  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
+    if (!IsPlainName(name)) return Refuse(err);
+    return OpenAt(m_fd, name, m_forceBuffered, err);
+  }
+
+  bool DropCachedData(const std::string& name) override {
+    if (!IsPlainName(name)) return false;
+    // The file is taken from this folder; only the stack below it is found
+    // by path, through the open descriptor.
+    const int fd = OpenRetrying(m_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd == -1) return false;
+    struct stat st {};
+    const bool dropped = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         DropCachedDataOf(DescriptorPath(fd), !m_forceBuffered);
+    close(fd);
+    return dropped;
+  }
+
+  bool RemoveFile(const std::string& name, SystemError* err) override {
+    if (!IsPlainName(name)) return Fail(err, EINVAL);
+    if (unlinkat(m_fd, name.c_str(), 0) != 0) return Fail(err, errno);
+    return true;
+  }
+
+  bool AnyNameWithExtension(const std::string& extension) override {
+    const int copy = dup(m_fd);
+    if (copy == -1) return false;
+    DIR* folder = fdopendir(copy);
+    if (folder == nullptr) {
+      close(copy);
+      return false;
+    }
+    // The copy shares its position with m_fd; an earlier listing left it at
+    // the end.
+    rewinddir(folder);
+    const bool found = AnyEntryWithExtension(folder, extension);
+    closedir(folder);
+    return found;
+  }
+
+  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
+    struct statvfs vfs {};
+    while (fstatvfs(m_fd, &vfs) != 0) {
+      if (errno != EINTR) return Fail(err, errno);
+    }
+    StoreSpace(vfs, freeBytes, totalBytes);
+    return true;
+  }
+
+  bool VolumeId(uint64_t* id, SystemError* err) override {
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0) return Fail(err, errno);
+    // A removed folder lies on no volume any more, though its descriptor
+    // still answers.
+    if (st.st_nlink == 0) return Fail(err, ENOENT);
+    *id = static_cast<uint64_t>(st.st_dev);
+    return true;
+  }
+
+ private:
+  static std::unique_ptr<File> Refuse(SystemError* err) {
+    Fail(err, EINVAL);
+    return nullptr;
+  }
+
+  int m_fd;
+  bool m_forceBuffered;
+};
+
+}  // namespace
+
+PosixPlatform::PosixPlatform(Options options) : m_options(options) {}
+
+std::unique_ptr<Folder> PosixPlatform::OpenFolder(const std::string& path, SystemError* err) {
+  const int fd = OpenRetrying(AT_FDCWD, path.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC, 0);
+  if (fd == -1) {
+    Fail(err, errno);
+    return nullptr;
+  }
+  return std::make_unique<PosixFolder>(fd, m_options.forceBuffered);
+}
+
+std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemError* err) {
+  return CreateAt(AT_FDCWD, path, m_options.forceBuffered, err);
+}
+
+std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
+  return OpenAt(AT_FDCWD, path, m_options.forceBuffered, err);
+}
+
 bool PosixPlatform::DropCachedData(const std::string& path) {
   return DropCachedDataOf(path, !m_options.forceBuffered);
 }
@@ -274,13 +402,7 @@ bool PosixPlatform::RemoveFile(const std::string& path, SystemError* err) {
 bool PosixPlatform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
   DIR* folder = opendir(dir.c_str());
   if (folder == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = readdir(folder)) {
-    if (HasExtension(entry->d_name, extension)) {
-      found = true;
-      break;
-    }
-  }
+  const bool found = AnyEntryWithExtension(folder, extension);
   closedir(folder);
   return found;
 }
@@ -291,9 +413,7 @@ bool PosixPlatform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
   while (statvfs(dir.c_str(), &vfs) != 0) {
     if (errno != EINTR) return Fail(err, errno);
   }
-  const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  if (freeBytes != nullptr) *freeBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
-  if (totalBytes != nullptr) *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+  StoreSpace(vfs, freeBytes, totalBytes);
   return true;
 }
 

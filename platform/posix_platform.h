@@ -21,6 +21,12 @@
 // anything but a regular file at the end of the link (a folder fails with
 // EISDIR, kAccessDenied; a device, pipe or socket with EINVAL, kOther).
 //
+// Folders (OpenFolder): one descriptor of the folder (O_DIRECTORY), every
+// file call relative to it (openat and fstatat without following a link,
+// unlinkat, fdopendir on a copy); the space and the volume are those of the
+// descriptor. DropCachedData opens the file in the folder and finds the
+// stack below it through /proc/self/fd.
+//
 // A Write that fails after part of it reached the file cuts the file back to
 // its length before the call, so a failed write transfers nothing. Writable
 // files exist only through CreateNew, so only files of this run are cut.
@@ -49,6 +55,7 @@ class PosixPlatform final : public Platform {
   PosixPlatform() : PosixPlatform(Options{}) {}
   explicit PosixPlatform(Options options);
 
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
   bool DropCachedData(const std::string& path) override;

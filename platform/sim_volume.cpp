@@ -92,7 +92,15 @@ struct SimVolume::State {
   bool direct = true;
   bool cacheDropGuaranteed = true;
   bool discardWrites = false;
-  std::vector<std::string> folders{"/"};
+  // Folders by path, with an identity that moves with a renamed folder.
+  std::map<std::string, uint64_t> folders{{"/", 1}};
+  uint64_t nextFolderId = 2;
+  // One-shot: once a file whose path begins with `trigger` is created, the
+  // folder moves (SwapFolderAfterCreate).
+  struct Swap {
+    std::string trigger, from, to;
+  };
+  std::vector<Swap> swaps;
   std::map<std::string, std::shared_ptr<FileNode>> files;
   std::map<std::string, bool> heldByOthers;
   std::vector<Failure> failures;
@@ -100,7 +108,48 @@ struct SimVolume::State {
   std::map<Op, uint64_t> calls;
 
   bool FolderExists(const std::string& dir) const {
-    return std::find(folders.begin(), folders.end(), NormaliseDir(dir)) != folders.end();
+    return folders.count(NormaliseDir(dir)) != 0;
+  }
+
+  std::optional<std::string> FolderPath(uint64_t id) const {
+    for (const auto& [path, folderId] : folders) {
+      if (folderId == id) return path;
+    }
+    return std::nullopt;
+  }
+
+  // Moves a folder with everything in it; `to` must be free, its parent
+  // present.
+  bool Rename(const std::string& fromDir, const std::string& toDir) {
+    const std::string from = NormaliseDir(fromDir), to = NormaliseDir(toDir);
+    if (from == "/" || !FolderExists(from) || FolderExists(to) || files.count(to) ||
+        !FolderExists(ParentOf(to)) || to.rfind(from + "/", 0) == 0) {
+      return false;
+    }
+    auto moved = [&](const std::string& path) {
+      return path == from || path.rfind(from + "/", 0) == 0 ? to + path.substr(from.size()) : path;
+    };
+    std::map<std::string, uint64_t> newFolders;
+    for (const auto& [path, id] : folders) newFolders[moved(path)] = id;
+    folders = std::move(newFolders);
+    std::map<std::string, std::shared_ptr<FileNode>> newFiles;
+    for (auto& [path, node] : files) newFiles[moved(path)] = std::move(node);
+    files = std::move(newFiles);
+    return true;
+  }
+
+  void AddOne(const std::string& folder) { folders.emplace(folder, nextFolderId++); }
+
+  // Runs the swaps that wait for the creation of `path`.
+  void SwapAfterCreate(const std::string& path) {
+    for (auto it = swaps.begin(); it != swaps.end();) {
+      if (path.rfind(it->trigger, 0) != 0) {
+        ++it;
+        continue;
+      }
+      if (Rename(it->from, it->to)) AddOne(NormaliseDir(it->from));
+      it = swaps.erase(it);
+    }
   }
 
   uint64_t UsedBytes() const {
@@ -299,6 +348,69 @@ class SimFile : public File {
 
 }  // namespace
 
+namespace {
+
+// Each call finds where the folder is now, by its identity, and goes there.
+class SimFolder final : public Folder {
+ public:
+  SimFolder(SimVolume& volume, std::shared_ptr<SimVolume::State> state, uint64_t id)
+      : m_volume(volume), m_state(std::move(state)), m_id(id) {}
+
+  std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
+    const std::optional<std::string> path = PathOf(name, err);
+    return path ? m_volume.CreateNew(*path, err) : nullptr;
+  }
+  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
+    const std::optional<std::string> path = PathOf(name, err);
+    return path ? m_volume.OpenExisting(*path, err) : nullptr;
+  }
+  bool DropCachedData(const std::string& name) override {
+    SystemError err;
+    const std::optional<std::string> path = PathOf(name, &err);
+    return path && m_volume.DropCachedData(*path);
+  }
+  bool RemoveFile(const std::string& name, SystemError* err) override {
+    const std::optional<std::string> path = PathOf(name, err);
+    return path && m_volume.RemoveFile(*path, err);
+  }
+  bool AnyNameWithExtension(const std::string& extension) override {
+    const std::optional<std::string> dir = Dir();
+    return dir && m_volume.AnyNameWithExtension(*dir, extension);
+  }
+  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
+    const std::optional<std::string> dir = Dir();
+    if (!dir) *err = ErrorFromErrno(ENOENT);
+    return dir && m_volume.VolumeSpace(*dir, freeBytes, totalBytes, err);
+  }
+  bool VolumeId(uint64_t* id, SystemError* err) override {
+    const std::optional<std::string> dir = Dir();
+    if (!dir) *err = ErrorFromErrno(ENOENT);
+    return dir && m_volume.VolumeId(*dir, id, err);
+  }
+
+ private:
+  std::optional<std::string> Dir() const;
+
+  std::optional<std::string> PathOf(const std::string& name, SystemError* err) const {
+    const std::optional<std::string> dir = Dir();
+    if (!dir) {
+      *err = ErrorFromErrno(ENOENT);
+      return std::nullopt;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+      *err = ErrorFromErrno(EINVAL);
+      return std::nullopt;
+    }
+    return *dir == "/" ? "/" + name : *dir + "/" + name;
+  }
+
+  SimVolume& m_volume;
+  std::shared_ptr<SimVolume::State> m_state;
+  uint64_t m_id;
+};
+
+}  // namespace
+
 SimVolume::SimVolume(uint64_t totalBytes, uint64_t realBytes) : m_state(std::make_shared<State>()) {
   m_state->totalBytes = totalBytes;
   if (realBytes != 0 && realBytes < totalBytes) {
@@ -313,7 +425,7 @@ void SimVolume::AddFolder(const std::string& dir) {
   // Parents come along, as with mkdir -p.
   for (std::string folder = NormaliseDir(dir); !m_state->FolderExists(folder);
        folder = ParentOf(folder)) {
-    m_state->folders.push_back(folder);
+    m_state->AddOne(folder);
   }
 }
 
@@ -402,6 +514,36 @@ uint64_t SimVolume::CallCount(Op op) const {
   return it == m_state->calls.end() ? 0 : it->second;
 }
 
+namespace {
+
+std::optional<std::string> SimFolder::Dir() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->FolderPath(m_id);
+}
+
+}  // namespace
+
+std::unique_ptr<Folder> SimVolume::OpenFolder(const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->folders.find(NormaliseDir(path));
+  if (it == m_state->folders.end()) {
+    *err = ErrorFromErrno(m_state->files.count(path) ? ENOTDIR : ENOENT);
+    return nullptr;
+  }
+  return std::make_unique<SimFolder>(*this, m_state, it->second);
+}
+
+bool SimVolume::RenameFolder(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->Rename(from, to);
+}
+
+void SimVolume::SwapFolderAfterCreate(const std::string& trigger, const std::string& from,
+                                      const std::string& to) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->swaps.push_back(State::Swap{trigger, from, to});
+}
+
 std::unique_ptr<File> SimVolume::CreateNew(const std::string& path, SystemError* err) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   ++m_state->calls[Op::kCreate];
@@ -419,6 +561,7 @@ std::unique_ptr<File> SimVolume::CreateNew(const std::string& path, SystemError*
   }
   auto node = std::make_shared<FileNode>();
   m_state->files[path] = node;
+  m_state->SwapAfterCreate(path);
   auto held = m_state->heldByOthers.find(path);
   if (held != m_state->heldByOthers.end() && held->second) {
     // As on the real medium when another run opens the new file before this
@@ -488,7 +631,7 @@ bool SimVolume::AnyNameWithExtension(const std::string& dir, const std::string& 
   for (const auto& [path, node] : m_state->files) {
     if (ParentOf(path) == folder && EndsWithNoCase(LeafOf(path), suffix)) return true;
   }
-  for (const auto& sub : m_state->folders) {
+  for (const auto& [sub, id] : m_state->folders) {
     if (sub != folder && ParentOf(sub) == folder && EndsWithNoCase(LeafOf(sub), suffix)) return true;
   }
   return false;

@@ -45,8 +45,21 @@ class SimVolume : public Platform {
   explicit SimVolume(uint64_t totalBytes, uint64_t realBytes = 0);
   ~SimVolume() override;
 
-  // Folders must exist for files to be created in them. "/" exists.
+  // Folders must exist for files to be created in them. "/" exists. Each
+  // folder has an identity of its own, kept when it is renamed.
   void AddFolder(const std::string& dir);
+
+  // Moves the folder `from`, with all it holds, to the free path `to`, as
+  // rename(2). An open Folder follows it. False when `from` is missing (or
+  // "/"), `to` is taken or its parent is missing.
+  bool RenameFolder(const std::string& from, const std::string& to);
+
+  // Once a file whose path begins with `trigger` has been created: renames
+  // the folder `from` to `to` and puts a new empty folder at `from`, as a
+  // user who swaps the path of a running test. One-shot. Faults stay with
+  // their paths.
+  void SwapFolderAfterCreate(const std::string& trigger, const std::string& from,
+                             const std::string& to);
 
   // Puts a file straight onto the volume, bypassing faults.
   void PutFile(const std::string& path, std::vector<unsigned char> content);
@@ -95,7 +108,8 @@ class SimVolume : public Platform {
   // Counts of calls, for tests that check what the engine did.
   uint64_t CallCount(Op op) const;
 
-  // Platform
+  // Platform. A Folder of this volume must not outlive it.
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
   bool DropCachedData(const std::string& path) override;

@@ -163,10 +163,33 @@ std::wstring WithTrailingBackslash(std::wstring path) {
   return path;
 }
 
-std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError* err) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide, err)) return nullptr;
-  const DWORD access = create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+// The path the system resolves an open handle to; empty when it cannot.
+std::wstring FinalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                              FILE_NAME_NORMALIZED);
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);
+  }
+}
+
+bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(x) == std::towlower(y);
+         });
+}
+
+// `expectedParent`: the final path of the folder the file must lie in; empty
+// for a file opened by its path alone.
+std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
+                               const std::wstring& expectedParent, SystemError* err) {
+  // DELETE: a new file that turns out to lie elsewhere is taken back.
+  const DWORD access = create ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
   Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
@@ -178,8 +201,160 @@ std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError
     Fail(err, ERROR_BAD_FILE_TYPE);
     return nullptr;
   }
+  if (!expectedParent.empty()) {
+    // A junction swapped in on the path leads elsewhere than the folder
+    // that the run holds.
+    const std::wstring final = FinalPathOf(handle.get());
+    const size_t slash = final.rfind(L'\\');
+    if (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent)) {
+      if (create) {
+        FILE_DISPOSITION_INFO dispose{};
+        dispose.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
+      }
+      Fail(err, ERROR_CANT_ACCESS_FILE);
+      return nullptr;
+    }
+  }
   return std::make_unique<Win32File>(handle.release(), create);
 }
+
+std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError* err) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide, err)) return nullptr;
+  return OpenWide(wide, create, std::wstring(), err);
+}
+
+bool FlushWide(const std::wstring& wide) {
+  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
+  // system's cache: only data still on its way to the medium matters.
+  Handle writable(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (writable.valid()) return FlushFileBuffers(writable.get()) != 0;
+  // A write-protected medium holds nothing that waits to be written.
+  const DWORD code = GetLastError();
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT) return false;
+  Handle readable(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return readable.valid();
+}
+
+bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
+  std::wstring wideExtension;
+  if (!WidenUtf8(extension, &wideExtension)) return false;
+  // Every name is looked at: a pattern "*.zdl" would also match the short
+  // 8.3 name of, say, "a.zdlx".
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    if (EndsWithExtension(entry.cFileName, wideExtension)) {
+      found = true;
+      break;
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return found;
+}
+
+bool SpaceOf(const std::wstring& folder, uint64_t* freeBytes, uint64_t* totalBytes,
+             SystemError* err) {
+  ULARGE_INTEGER available{};
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExW(WithTrailingBackslash(folder).c_str(), &available, &total, nullptr)) {
+    return FailWithLastError(err);
+  }
+  if (freeBytes != nullptr) *freeBytes = available.QuadPart;
+  if (totalBytes != nullptr) *totalBytes = total.QuadPart;
+  return true;
+}
+
+// The serial number of the volume that holds the open folder: a drive letter
+// given to another medium, or a pulled stick, changes or fails it.
+bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemError* err) {
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    return FailWithLastError(err);
+  }
+  // Two media may share a serial number (copied images); the volume's GUID
+  // path tells them apart where the system has one (not for network shares).
+  uint64_t guidHash = 0;
+  std::wstring mountPoint(folder.size() + 2, L'\0');
+  if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
+    mountPoint.resize(wcslen(mountPoint.c_str()));
+    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
+    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
+      mountPoint.erase(0, 4);
+    }
+    wchar_t guidPath[64] = {};
+    if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
+                                          static_cast<DWORD>(std::size(guidPath)))) {
+      guidHash = HashText(guidPath);
+    }
+  }
+  *id = (guidHash << 32) ^ serial;
+  return true;
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string::npos;
+}
+
+// The folder handle is shared for reading and writing but not for deletion:
+// while a run holds it, the folder can be neither renamed nor removed, so
+// its path keeps leading to it. Files are opened by that path and checked
+// against the folder after the open.
+class Win32Folder final : public Folder {
+ public:
+  Win32Folder(HANDLE handle, std::wstring path, std::wstring finalPath)
+      : m_handle(handle), m_path(std::move(path)), m_finalPath(std::move(finalPath)) {}
+
+  std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
+    std::wstring wide;
+    if (!PathOf(name, &wide, err)) return nullptr;
+    return OpenWide(wide, true, m_finalPath, err);
+  }
+  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
+    std::wstring wide;
+    if (!PathOf(name, &wide, err)) return nullptr;
+    return OpenWide(wide, false, m_finalPath, err);
+  }
+  bool DropCachedData(const std::string& name) override {
+    std::wstring wide;
+    SystemError err;
+    return PathOf(name, &wide, &err) && FlushWide(wide);
+  }
+  bool RemoveFile(const std::string& name, SystemError* err) override {
+    std::wstring wide;
+    if (!PathOf(name, &wide, err)) return false;
+    if (!DeleteFileW(wide.c_str())) return FailWithLastError(err);
+    return true;
+  }
+  bool AnyNameWithExtension(const std::string& extension) override {
+    return AnyNameIn(m_path, extension);
+  }
+  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
+    return SpaceOf(m_path, freeBytes, totalBytes, err);
+  }
+  bool VolumeId(uint64_t* id, SystemError* err) override {
+    return VolumeIdOf(m_handle.get(), m_path, id, err);
+  }
+
+ private:
+  bool PathOf(const std::string& name, std::wstring* wide, SystemError* err) const {
+    std::wstring wideName;
+    if (!IsPlainName(name)) return Fail(err, ERROR_INVALID_NAME);
+    if (!WidenUtf8(name, &wideName)) return Fail(err, ERROR_NO_UNICODE_TRANSLATION);
+    *wide = WithTrailingBackslash(m_path) + wideName;
+    return true;
+  }
+
+  Handle m_handle;
+  std::wstring m_path;
+  std::wstring m_finalPath;
+};
 
 }  // namespace
 
@@ -289,21 +464,38 @@ std::unique_ptr<File> Win32Platform::OpenExisting(const std::string& path, Syste
   return OpenFile(path, false, err);
 }
 
+std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, SystemError* err) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide, err)) return nullptr;
+  Handle handle(CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) {
+    FailWithLastError(err);
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle.get(), &info)) {
+    FailWithLastError(err);
+    return nullptr;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    Fail(err, ERROR_PATH_NOT_FOUND);  // as a file on the way to a name
+    return nullptr;
+  }
+  std::wstring finalPath = FinalPathOf(handle.get());
+  while (finalPath.size() > 1 && finalPath.back() == L'\\') finalPath.pop_back();
+  if (finalPath.empty()) {
+    FailWithLastError(err);
+    return nullptr;
+  }
+  return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath));
+}
+
 bool Win32Platform::DropCachedData(const std::string& path) {
-  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
-  // system's cache: only data still on its way to the medium matters.
   std::wstring wide;
   SystemError err;
-  if (!SystemPath(path, &wide, &err)) return false;
-  Handle writable(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (writable.valid()) return FlushFileBuffers(writable.get()) != 0;
-  // A write-protected medium holds nothing that waits to be written.
-  const DWORD code = GetLastError();
-  if (code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT) return false;
-  Handle readable(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  return readable.valid();
+  return SystemPath(path, &wide, &err) && FlushWide(wide);
 }
 
 bool Win32Platform::RemoveFile(const std::string& path, SystemError* err) {
@@ -315,71 +507,24 @@ bool Win32Platform::RemoveFile(const std::string& path, SystemError* err) {
 
 bool Win32Platform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
   std::wstring folder;
-  std::wstring wideExtension;
   SystemError err;
-  if (!SystemPath(dir, &folder, &err) || !WidenUtf8(extension, &wideExtension)) return false;
-  // Every name is looked at: a pattern "*.zdl" would also match the short
-  // 8.3 name of, say, "a.zdlx".
-  WIN32_FIND_DATAW entry{};
-  HANDLE find = FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool found = false;
-  do {
-    if (EndsWithExtension(entry.cFileName, wideExtension)) {
-      found = true;
-      break;
-    }
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
-  return found;
+  return SystemPath(dir, &folder, &err) && AnyNameIn(folder, extension);
 }
 
 bool Win32Platform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
                                 uint64_t* totalBytes, SystemError* err) {
   std::wstring folder;
-  if (!SystemPath(dir, &folder, err)) return false;
-  ULARGE_INTEGER available{};
-  ULARGE_INTEGER total{};
-  if (!GetDiskFreeSpaceExW(WithTrailingBackslash(folder).c_str(), &available, &total, nullptr)) {
-    return FailWithLastError(err);
-  }
-  if (freeBytes != nullptr) *freeBytes = available.QuadPart;
-  if (totalBytes != nullptr) *totalBytes = total.QuadPart;
-  return true;
+  return SystemPath(dir, &folder, err) && SpaceOf(folder, freeBytes, totalBytes, err);
 }
 
 bool Win32Platform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
   std::wstring folder;
   if (!SystemPath(dir, &folder, err)) return false;
-  // The serial number of the volume that holds the folder itself: a drive
-  // letter given to another medium, or a pulled stick, changes or fails it.
   Handle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.valid()) return FailWithLastError(err);
-  DWORD serial = 0;
-  if (!GetVolumeInformationByHandleW(handle.get(), nullptr, 0, &serial, nullptr, nullptr, nullptr,
-                                     0)) {
-    return FailWithLastError(err);
-  }
-  // Two media may share a serial number (copied images); the volume's GUID
-  // path tells them apart where the system has one (not for network shares).
-  uint64_t guidHash = 0;
-  std::wstring mountPoint(folder.size() + 2, L'\0');
-  if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
-    mountPoint.resize(wcslen(mountPoint.c_str()));
-    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
-    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
-      mountPoint.erase(0, 4);
-    }
-    wchar_t guidPath[64] = {};
-    if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
-                                          static_cast<DWORD>(std::size(guidPath)))) {
-      guidHash = HashText(guidPath);
-    }
-  }
-  *id = (guidHash << 32) ^ serial;
-  return true;
+  return VolumeIdOf(handle.get(), folder, id, err);
 }
 
 std::string Win32Platform::ErrorText(const SystemError& err) {

@@ -19,6 +19,13 @@
 // file on a disk (a folder fails with ERROR_ACCESS_DENIED, a device or pipe
 // with ERROR_BAD_FILE_TYPE).
 //
+// OpenFolder holds a handle to the folder whose share mode leaves out
+// FILE_SHARE_DELETE: while a run holds it, the folder can be neither renamed
+// nor removed. Its files are opened by path and then checked against the
+// folder (GetFinalPathNameByHandleW), so a junction that was swapped in
+// before the handle was taken is refused (ERROR_CANT_ACCESS_FILE; a new file
+// found elsewhere is deleted again).
+//
 // Error codes map to conditions in one place (Win32Error in the .cpp); the
 // code kept is the GetLastError value, and ErrorText is FormatMessageW's text
 // in the system's language.
@@ -33,6 +40,7 @@ namespace zandrel {
 
 class Win32Platform final : public Platform {
  public:
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
   std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
   bool DropCachedData(const std::string& path) override;

@@ -36,6 +36,7 @@ void RunController::Start(const StartDecision& decision) {
   } catch (const std::exception& e) {
     // Without a worker nothing else would ever end the run.
     m_job.SetErrorText(ThreadStartFailedText(e.what()));
+    m_job.CloseTargetFolder();
     OnJobDone();
   }
 }

@@ -55,6 +55,7 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
+  TargetFolderScope folder(job);
   const TargetFacts seen = job.QueryTargetFacts();
   const uint64_t freeMB = seen.freeMB;
   if (freeMB == MBYTES_UNKNOWN || !seen.volumeId) return Refuse(AccessErrorText(), true);

@@ -53,6 +53,7 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }
+  TargetFolderScope folder(job);
   status.freeMB = job.GetFreeMB();
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);

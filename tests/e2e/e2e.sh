@@ -160,6 +160,40 @@ case_read_error() {
   expect_out "Code 5)"
 }
 
+# A verify stopped (SIGINT) after it found damaged sectors says how many it
+# found in how much data, and ends like any stop.
+case_stopped_verify() {
+  require_cli
+  new_medium stopped --size 128M
+  cli write "$MNT" --mb 32
+  expect_rc 0
+  medium_control "flip-every 1000"
+  medium_control "speed 4"
+  local before
+  before=$(medium_counter bytes-read)
+  cli_background stopped verify "$MNT"
+  local tries=1200
+  until (($(medium_counter bytes-read) - before >= 12 * MB)); do
+    kill -0 "$BG_PID" 2>/dev/null || fail "the verify ended before it was stopped"
+    ((tries-- > 0)) || fail "the verify read less than 12 MByte in 120 s"
+    sleep 0.1
+  done
+  kill -INT "$BG_PID"
+  cli_wait stopped
+  expect_rc 130
+  local line found mb
+  line=$(grep -oP 'Abgebrochen\. Bis dahin [0-9]+ fehlerhafte Sektoren in [0-9]+ MByte gefunden\.' <<<"$OUT") ||
+    fail "stdout lacks the stopped-verify line"
+  found=$(grep -oP 'dahin \K[0-9]+' <<<"$line")
+  mb=$(grep -oP 'in \K[0-9]+(?= MByte)' <<<"$line")
+  log "stopped after $found damaged sectors in $mb MByte"
+  ((found > 0)) || fail "no damaged sector counted"
+  ((mb > 0 && mb < 32)) || fail "$mb MByte is not a stop within the 32 MByte"
+  # One flip in every 1000 sectors read: no more than that, and not far fewer.
+  ((found <= mb * 2048 / 1000 + 2 && found >= mb * 2048 / 1000 / 2)) ||
+    fail "$found damaged sectors do not fit $mb MByte read"
+}
+
 # All free space, while another program takes space during the run: a
 # shortfall within the tolerance (1 MByte) is accepted and the run verifies
 # what was written; a larger one ends with the full-medium text.
@@ -243,13 +277,18 @@ case_odd_paths() {
   cli verify "$long"
   expect_rc 0
 
-  # One character more and the test file's name no longer fits.
+  # One character more and the test file's full name no longer fits; the
+  # run makes its files relative to the folder it opened, so they still go
+  # there, and only there.
   local longer="${long}x"
   mkdir -p "$longer"
   cli write "$longer" --mb 1
-  expect_rc 2
-  expect_out "Fehler beim Anlegen der Datei '$longer/1.zdl'."
-  [[ -z "$(ls -A "$longer")" ]] || fail "something was written in the too-long folder"
+  expect_rc 0
+  cli verify "$longer"
+  expect_rc 0
+  local made
+  made=$(find "$MNT" -name '*.zdl' -newer "$long/1.zdl" | sed 's|.*/||')
+  [[ "$made" == 1.zdl ]] || fail "test files beside the long folder: $made"
 }
 
 # Foreign *.zdl files and symbolic links named like test files: refused or
@@ -346,19 +385,22 @@ case_pulled() {
 }
 
 # The medium is unmounted during a run, leaving the bare mount-point folder
-# on the system disk: the run must stop instead of filling the system disk.
+# on the system disk: the run must not fill the system disk.
 case_unmounted() {
   require_cli
   # 2 GByte reported, nothing stored beyond 64 MByte: two test files cost
-  # no real space. The amount bounds the damage should the check fail.
+  # no real space. The amount bounds the damage should the run follow the
+  # path.
   new_medium gone --size 2G --real 64M --beyond zero --mkfs-opts "-J location=4M"
   cli_background gone write "$MNT" --mb 1100
   wait_for_size "$MNT/1.zdl" $((8 * MB))
   umount -l "$MNT"
   log "unmounted $MNT lazily; the folder is now on $(df --output=source "$MNT" | tail -n 1)"
   cli_wait gone
-  expect_rc 2
-  expect_out "Das Ziel '$MNT' liegt nicht mehr auf dem Datenträger"
+  # The run holds its folder, so it stays on the detached medium and judges
+  # it (this one stores 64 MByte only) instead of following the path.
+  expect_rc 1
+  expect_out "Der Datenträger ist wahrscheinlich defekt."
   local left
   left=$(find "$MNT" -mindepth 1 | head)
   [[ -z "$left" ]] || fail "the run wrote to the system disk: $left"

@@ -73,8 +73,11 @@ TEST(ReadFromMedium, ACacheThatCannotBeDroppedIsReportedNotFailed) {
 TEST(Canary, ReadsBackWhatItWroteAndTellsAChangedByte) {
   SimVolume volume(GBYTE);
   volume.AddFolder("/stick/");
+  SystemError opened;
+  const std::unique_ptr<Folder> stick = volume.OpenFolder("/stick", &opened);
+  ASSERT_TRUE(stick);
   for (const bool changed : {false, true}) {
-    Canary canary(volume, "/stick/");
+    Canary canary(*stick, "/stick/");
     SystemError err;
     ASSERT_TRUE(canary.Write(&err));
     ASSERT_TRUE(canary.Created());
@@ -94,9 +97,11 @@ TEST(Canary, ReadsBackWhatItWroteAndTellsAChangedByte) {
 
 TEST(Canary, TwoCanariesNeverShareAName) {
   SimVolume volume(GBYTE);
-  Canary first(volume, "/");
-  Canary second(volume, "/");
   SystemError err;
+  const std::unique_ptr<Folder> root = volume.OpenFolder("/", &err);
+  ASSERT_TRUE(root);
+  Canary first(*root, "/");
+  Canary second(*root, "/");
   ASSERT_TRUE(first.Write(&err));
   ASSERT_TRUE(second.Write(&err));
   EXPECT_NE(first.Path(), second.Path());

@@ -23,6 +23,9 @@ class MountPoint final : public Platform {
   explicit MountPoint(Platform* mounted) : m_mounted(mounted) {}
   void Mount(Platform* volume) { m_mounted = volume; }
 
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override {
+    return m_mounted.load()->OpenFolder(path, err);
+  }
   std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override {
     return m_mounted.load()->CreateNew(path, err);
   }

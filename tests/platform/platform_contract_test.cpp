@@ -77,6 +77,71 @@ TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
   }
 }
 
+TEST_P(PlatformContract, OpenFolderRefusesAMissingFolderAndAFile) {
+  backend().MakeFile(PathOf("file"), {'x'});
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {{PathOf("missing"), ENOENT}, {PathOf("file"), ENOTDIR}};
+  for (const Case& c : cases) {
+    SystemError err;
+    EXPECT_EQ(platform().OpenFolder(c.path, &err), nullptr) << c.path;
+    EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound) << c.path;
+    if (backend().CodesAreErrno()) {
+      EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
+    }
+  }
+}
+
+// A user renames the folder of a running test and puts another folder (or a
+// link to one) in its place: the run's files stay in the folder it opened.
+TEST_P(PlatformContract, OpenFolderKeepsToTheFolderWhenItsPathIsSwapped) {
+  const std::string target = PathOf("target");
+  const std::string moved = PathOf("moved");
+  backend().MakeFolder(target);
+  backend().MakeFile(target + "/1.zdl", {'1'});
+  SystemError err;
+  const std::unique_ptr<Folder> folder = platform().OpenFolder(target, &err);
+  ASSERT_NE(folder, nullptr);
+  uint64_t idBefore = 0;
+  ASSERT_TRUE(folder->VolumeId(&idBefore, &err));
+
+  const bool movedAway = backend().MoveFolder(target, moved);
+  EXPECT_EQ(movedAway, backend().HeldFolderCanMove());
+  const std::string original = movedAway ? moved : target;
+  if (movedAway) backend().MakeFolder(target);  // the user's other folder
+
+  auto created = folder->CreateNew("2.zdl", &err);
+  ASSERT_NE(created, nullptr);
+  ASSERT_TRUE(created->Close(&err));
+  EXPECT_TRUE(backend().Content(original + "/2.zdl").has_value());
+  if (movedAway) {
+    EXPECT_FALSE(backend().Content(target + "/2.zdl").has_value());
+  }
+
+  auto opened = folder->OpenExisting("1.zdl", &err);
+  ASSERT_NE(opened, nullptr);
+  opened.reset();
+  EXPECT_TRUE(folder->DropCachedData("2.zdl"));
+  EXPECT_TRUE(folder->AnyNameWithExtension("zdl"));
+  uint64_t idAfter = 0, freeBytes = 0;
+  ASSERT_TRUE(folder->VolumeId(&idAfter, &err));
+  EXPECT_EQ(idAfter, idBefore);
+  EXPECT_TRUE(folder->VolumeSpace(&freeBytes, nullptr, &err));
+  EXPECT_TRUE(folder->RemoveFile("2.zdl", &err));
+  EXPECT_FALSE(backend().Content(original + "/2.zdl").has_value());
+  EXPECT_FALSE(folder->RemoveFile("2.zdl", &err));
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+
+  // A name is one component: nothing leaves the folder by it.
+  for (const std::string name : {"", "..", "../1.zdl", "sub/1.zdl"}) {
+    EXPECT_EQ(folder->CreateNew(name, &err), nullptr) << name;
+    EXPECT_EQ(folder->OpenExisting(name, &err), nullptr) << name;
+  }
+  EXPECT_FALSE(backend().Content(PathOf("1.zdl")).has_value());
+}
+
 TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   SystemError err;
   auto writer = platform().CreateNew(PathOf("1.zdl"), &err);

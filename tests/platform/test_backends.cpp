@@ -32,7 +32,14 @@ class SystemBackend final : public TestBackend {
   std::string Folder() const override { return m_folder.path(); }
 #ifdef _WIN32
   bool CodesAreErrno() const override { return false; }
+  bool HeldFolderCanMove() const override { return false; }
 #endif
+
+  bool MoveFolder(const std::string& from, const std::string& to) override {
+    std::error_code failed;
+    std::filesystem::rename(from, to, failed);
+    return !failed;
+  }
 
   void MakeFile(const std::string& path, const std::vector<unsigned char>& content) override {
     std::ofstream out(path, std::ios::binary);
@@ -63,6 +70,9 @@ class SimBackend final : public TestBackend {
     m_volume.PutFile(path, content);
   }
   void MakeFolder(const std::string& path) override { m_volume.AddFolder(path); }
+  bool MoveFolder(const std::string& from, const std::string& to) override {
+    return m_volume.RenameFolder(from, to);
+  }
   std::optional<std::vector<unsigned char>> Content(const std::string& path) const override {
     return m_volume.FileContent(path);
   }

@@ -22,6 +22,12 @@ class TestBackend {
   virtual void MakeFile(const std::string& path, const std::vector<unsigned char>& content) = 0;
   virtual void MakeFolder(const std::string& path) = 0;
   virtual std::optional<std::vector<unsigned char>> Content(const std::string& path) const = 0;
+  // Renames a folder behind the backend's back; false when the system
+  // refused.
+  virtual bool MoveFolder(const std::string& from, const std::string& to) = 0;
+  // A folder that the backend holds open (Platform::OpenFolder) can still be
+  // renamed; Windows refuses it.
+  virtual bool HeldFolderCanMove() const { return true; }
   // The backend's codes are errno numbers (the POSIX backend and the
   // simulated medium); the Win32 backend reports the system's own codes.
   virtual bool CodesAreErrno() const { return true; }

@@ -1,0 +1,124 @@
+// The run keeps to the folder it opened at its start: a user who renames
+// the target mid-run and puts another folder (or a link to one) in its place
+// must not get test files in that other folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/posix_platform.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace zandrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Swapped right after the canary, the first file of the run: the test file,
+// the canary's read-back and removal, and the verify all stay with the
+// folder the run opened.
+TEST(TargetFolder, SwappedFolderOnTheSimulatedMediumKeepsTheRunInTheOriginal) {
+  SimStick stick(GBYTE);
+  stick.volume.SwapFolderAfterCreate(std::string(kStick) + "/zandrel-canary-", kStick, "/moved");
+  ASSERT_EQ(stick.Run(8, true, true), 0) << stick.job.m_errorText.value_or("");
+  EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{"/moved/1.zdl"});
+  EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 8u * 2048);
+  EXPECT_EQ(stick.job.GetTestDataMB(), 0u) << "the path leads to the new, empty folder";
+}
+
+// Forwards to the real backend, and swaps the folder's path for a link to
+// another folder right before the second test file is created.
+class SwappingFolder final : public Folder {
+ public:
+  SwappingFolder(std::unique_ptr<Folder> inner, std::function<void()> swap)
+      : m_inner(std::move(inner)), m_swap(std::move(swap)) {}
+  std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
+    if (name == "2.zdl") m_swap();
+    return m_inner->CreateNew(name, err);
+  }
+  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
+    return m_inner->OpenExisting(name, err);
+  }
+  bool DropCachedData(const std::string& name) override { return m_inner->DropCachedData(name); }
+  bool RemoveFile(const std::string& name, SystemError* err) override {
+    return m_inner->RemoveFile(name, err);
+  }
+  bool AnyNameWithExtension(const std::string& extension) override {
+    return m_inner->AnyNameWithExtension(extension);
+  }
+  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
+    return m_inner->VolumeSpace(freeBytes, totalBytes, err);
+  }
+  bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+
+ private:
+  std::unique_ptr<Folder> m_inner;
+  std::function<void()> m_swap;
+};
+
+class SwappingPlatform final : public Platform {
+ public:
+  explicit SwappingPlatform(std::function<void()> swap) : m_swap(std::move(swap)) {}
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override {
+    auto inner = m_real.OpenFolder(path, err);
+    return inner ? std::make_unique<SwappingFolder>(std::move(inner), m_swap) : nullptr;
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override {
+    return m_real.CreateNew(path, err);
+  }
+  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override {
+    return m_real.OpenExisting(path, err);
+  }
+  bool DropCachedData(const std::string& path) override { return m_real.DropCachedData(path); }
+  bool RemoveFile(const std::string& path, SystemError* err) override {
+    return m_real.RemoveFile(path, err);
+  }
+  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override {
+    return m_real.AnyNameWithExtension(dir, extension);
+  }
+  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
+                   SystemError* err) override {
+    return m_real.VolumeSpace(dir, freeBytes, totalBytes, err);
+  }
+  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override {
+    return m_real.VolumeId(dir, id, err);
+  }
+  std::string ErrorText(const SystemError& err) override { return m_real.ErrorText(err); }
+  char Separator() const override { return '/'; }
+
+ private:
+  PosixPlatform m_real;
+  std::function<void()> m_swap;
+};
+
+TEST(TargetFolder, RenamedAndLinkedAwayMidRunTheNextFileLandsInTheOriginal) {
+  TempDir base(fs::current_path().string());
+  const std::string target = base.path() + "/target";
+  const std::string moved = base.path() + "/moved";
+  const std::string other = base.path() + "/other";
+  fs::create_directory(target);
+  fs::create_directory(other);
+  bool swapped = false;
+  SwappingPlatform platform([&] {
+    fs::rename(target, moved);
+    fs::create_directory_symlink(other, target);
+    swapped = true;
+  });
+  CTestJob job(platform);
+  job.SetTargetDir(target.c_str());
+  DoneCounter done;
+  job.m_write = true;
+  job.SetTestAmount(1025);
+  job.PrepareRun();
+  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.m_errorText.value_or("");
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(fs::file_size(moved + "/1.zdl"), GBYTE);
+  EXPECT_EQ(fs::file_size(moved + "/2.zdl"), MBYTE);
+  EXPECT_TRUE(fs::is_empty(other)) << "a test file went into the user's other folder";
+  // Only the test files stay: the canary went from the folder it was made in.
+  EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace zandrel::testing
