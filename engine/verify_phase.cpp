@@ -32,8 +32,8 @@ constexpr const char* kAmountSecond =
     "процесс удалил некоторые тестовые файлы.\r\n";
 
 // Units per file in flight or in hand at once: while one is classified, the
-// next ones are being read. Four units fill two large pages.
-constexpr size_t kReadAheadUnits = 4;
+// next ones are being read. Eight units fill four large pages.
+constexpr size_t kReadAheadUnits = 8;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/posix_cache_drop.h"
+#include "platform/posix_uring_queue.h"
 #include "platform/error_conditions.h"
 #include "platform/system_services.h"
 
@@ -78,7 +79,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool direct) : m_fd(fd), m_direct(direct) {}
+  PosixFile(int fd, bool direct, bool threadedQueue)
+      : m_fd(fd), m_direct(direct), m_threadedQueue(threadedQueue) {}
   ~PosixFile() override {
     if (m_fd != -1) close(m_fd);
   }
@@ -148,6 +150,15 @@ class PosixFile final : public File {
 
   bool IsDirect() const override { return m_direct; }
 
+  // io_uring moves the data straight between the medium and the buffer; a
+  // buffered file needs the cache dropping of Read and Write.
+  std::unique_ptr<TransferQueue> Queue(size_t depth) override {
+    if (m_direct && !m_threadedQueue) {
+      if (auto queue = MakeUringQueue(m_fd, depth)) return queue;
+    }
+    return MakeThreadedQueue(*this, depth);
+  }
+
   int Descriptor() const { return m_fd; }
 
   // The file's length as this run has written it; a new file starts empty.
@@ -163,6 +174,7 @@ class PosixFile final : public File {
 
   int m_fd;
   bool m_direct;
+  bool m_threadedQueue;
   uint64_t m_position = 0;
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
 };
@@ -204,7 +216,7 @@ std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemEr
     return nullptr;
   }
   const bool direct = !m_options.forceBuffered && EnableDirectIo(fd);
-  auto file = std::make_unique<PosixFile>(fd, direct);
+  auto file = std::make_unique<PosixFile>(fd, direct, m_options.threadedQueue);
   file->SetLength(0);
   return file;
 }
@@ -259,7 +271,7 @@ std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, Syste
     DropCachedPages(fd, 0, 0);
 #endif
   }
-  return std::make_unique<PosixFile>(fd, direct);
+  return std::make_unique<PosixFile>(fd, direct, m_options.threadedQueue);
 }
 
 bool PosixPlatform::DropCachedData(const std::string& path) { return DropCachedDataOf(path); }

@@ -21,6 +21,9 @@
 // anything but a regular file at the end of the link (a folder fails with
 // EISDIR, kAccessDenied; a device, pipe or socket with EINVAL, kOther).
 //
+// File::Queue runs on io_uring where the kernel allows it and the file is in
+// direct mode, else on threads (transfer_queue.h).
+//
 // A Write that fails after part of it reached the file cuts the file back to
 // its length before the call, so a failed write transfers nothing. Writable
 // files exist only through CreateNew, so only files of this run are cut.
@@ -44,6 +47,8 @@ class PosixPlatform final : public Platform {
     // Never ask for direct I/O: every file takes the buffered fallback, as on
     // a filesystem that refuses direct I/O. For tests.
     bool forceBuffered = false;
+    // File::Queue always takes the threaded queue, never io_uring. For tests.
+    bool threadedQueue = false;
   };
 
   PosixPlatform() : PosixPlatform(Options{}) {}

@@ -153,7 +153,12 @@ TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   EXPECT_EQ(stick.Run(8, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
   EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, 3));
+  // Units already on their way when the stop came finish and count; the
+  // file holds exactly the units counted.
+  const uint64_t written = stick.job.Snapshot().m_writtenMB;
+  EXPECT_GE(written, 3u);
+  EXPECT_LT(written, 8u);
+  EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, written));
   EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 1u);  // the canary; the test file is closed without
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);
   EXPECT_FALSE(stick.job.Snapshot().m_writeRunning);
