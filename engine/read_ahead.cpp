@@ -1,11 +1,16 @@
 #include "engine/read_ahead.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace zandrel {
 
-ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes)
-    : m_unitBytes(unitBytes), m_slots(buffers.size()), m_limit(buffers.size()) {
+ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes,
+                     std::function<bool()> stopRequested)
+    : m_unitBytes(unitBytes),
+      m_stopRequested(std::move(stopRequested)),
+      m_slots(buffers.size()),
+      m_limit(buffers.size()) {
   for (size_t i = 0; i < buffers.size(); ++i) m_slots[i].unit.data = buffers[i];
   m_queue = file.Queue(buffers.size());
   Fill();
@@ -13,6 +18,9 @@ ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, siz
 
 const ReadAhead::Unit& ReadAhead::Next() {
   Slot& slot = m_slots[m_current % m_slots.size()];
+  // The unit's own read starts here if a stop held it back; the caller
+  // polls the stop before it asks for a unit.
+  if (m_submitted == m_current && !slot.done) Submit();
   while (!slot.done) {
     TakeOne();
     Fill();
@@ -27,17 +35,22 @@ void ReadAhead::Advance() {
 }
 
 void ReadAhead::Fill() {
-  while (m_submitted < m_current + m_slots.size() && m_inFlight < m_limit.Allowed()) {
-    Slot& slot = m_slots[m_submitted % m_slots.size()];
-    slot.unit.got = 0;
-    slot.unit.ok = false;
-    slot.unit.err = {};
-    slot.submitted = QueryTicks();
-    m_queue->Submit(TransferQueue::Kind::kRead, slot.unit.data, m_unitBytes,
-                    m_submitted * m_unitBytes, m_submitted);
-    ++m_submitted;
-    ++m_inFlight;
+  while (m_submitted < m_current + m_slots.size() && m_inFlight < m_limit.Allowed() &&
+         !m_stopRequested()) {
+    Submit();
   }
+}
+
+void ReadAhead::Submit() {
+  Slot& slot = m_slots[m_submitted % m_slots.size()];
+  slot.unit.got = 0;
+  slot.unit.ok = false;
+  slot.unit.err = {};
+  slot.submitted = QueryTicks();
+  m_queue->Submit(TransferQueue::Kind::kRead, slot.unit.data, m_unitBytes,
+                  m_submitted * m_unitBytes, m_submitted);
+  ++m_submitted;
+  ++m_inFlight;
 }
 
 void ReadAhead::TakeOne() {

@@ -7,7 +7,8 @@
 // how many are in flight at once follows the medium's pace
 // (in_flight_limit.h), up to one per buffer. Buffer i holds the units i,
 // i + buffers, i + 2 * buffers, ...; reads past the end of the file simply
-// bring nothing.
+// bring nothing. No read starts once `stopRequested` says so: a stop waits
+// only for the reads already on their way.
 //
 // What the worker sees is what reading the units one after the other would
 // give: Next returns unit 0, 1, 2, ... with its data, its count and its
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +44,10 @@ class ReadAhead {
   };
 
   // `buffers`: page-aligned, `unitBytes` each, at least one; the ReadAhead
-  // uses them until it is destroyed.
-  ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes);
+  // uses them until it is destroyed. `stopRequested` is asked before every
+  // read that would start.
+  ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes,
+            std::function<bool()> stopRequested = [] { return false; });
   ~ReadAhead() = default;
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -67,10 +71,13 @@ class ReadAhead {
 
   // Starts reads on free buffers while the limit allows.
   void Fill();
+  // Starts the read of the next unit not yet started.
+  void Submit();
   // Files one finished read.
   void TakeOne();
 
   const size_t m_unitBytes;
+  const std::function<bool()> m_stopRequested;
   std::vector<Slot> m_slots;
   InFlightLimit m_limit;
   uint64_t m_current = 0;    // unit handed out next

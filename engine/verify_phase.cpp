@@ -90,7 +90,7 @@ void CTestJob::VerifyPass() {
     if (!cacheDropped) m_cacheNotRuledOut = true;
 
     // Declared after the file: on every way out its reads end first.
-    ReadAhead reads(*file, units, UNIT_BYTES);
+    ReadAhead reads(*file, units, UNIT_BYTES, [this] { return StopRequested(); });
     for (;;) {
       if (m_progress.m_abort) return;
       const ReadAhead::Unit& unit = reads.Next();

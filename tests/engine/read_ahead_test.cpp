@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -38,8 +39,10 @@ class SlowFile final : public File {
       *got = len;
     }
     --m_inFlight;
+    ++m_reads;
     return ok;
   }
+  int Reads() const { return m_reads; }
   bool Write(const void*, size_t, SystemError*) override { return false; }
   bool Flush(SystemError*) override { return true; }
   bool Close(SystemError*) override { return true; }
@@ -53,6 +56,7 @@ class SlowFile final : public File {
   const uint64_t m_units;
   const uint64_t m_failing;
   std::atomic<int> m_inFlight{0};
+  std::atomic<int> m_reads{0};
 };
 
 struct Handed {
@@ -106,6 +110,29 @@ TEST(ReadAhead, AFailedReadComesAtItsPlaceAfterTheUnitsBeforeIt) {
     EXPECT_EQ(handed.units, (std::vector<uint64_t>{0, 1}));
     EXPECT_EQ(handed.failedAt, 2);
   }
+}
+
+// A stop waits only for the reads already on their way: none starts after
+// it, neither when the worker hands a buffer back nor when one comes in.
+TEST(ReadAhead, NoReadStartsOnceAStopIsRequested) {
+  SlowFile file(20, UINT64_MAX);
+  PageBuffer block = AllocatePages(4 * kUnit);
+  std::vector<unsigned char*> buffers;
+  for (size_t i = 0; i < 4; ++i) buffers.push_back(block.get() + i * kUnit);
+  std::atomic<bool> stop{false};
+  int startedBeforeStop = 0;
+  {
+    ReadAhead reads(file, buffers, kUnit, [&] { return stop.load(); });
+    // Unit 0 (15 ms) sets the pace; when it came in, its successors started.
+    EXPECT_TRUE(reads.Next().ok);
+    ASSERT_GE(reads.Allowed(), 2u);
+    startedBeforeStop = 1 + static_cast<int>(std::min<size_t>(reads.Allowed(), 3));
+    stop = true;
+    reads.Advance();
+    EXPECT_TRUE(reads.Next().ok);
+    reads.Advance();
+  }
+  EXPECT_EQ(file.Reads(), startedBeforeStop);
 }
 
 }  // namespace
