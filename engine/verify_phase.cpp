@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "engine/compute_lane.h"
 #include "engine/lang.h"
 #include "engine/read_ahead.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
+#include "engine/unit_buffers.h"
 
 namespace zandrel {
 

@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/compute_lane.h"
 #include "engine/early_warning.h"
 #include "engine/in_flight_limit.h"
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/lang.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
+#include "engine/unit_buffers.h"
 #include "platform/transfer_queue.h"
 
 namespace zandrel {
