@@ -32,8 +32,9 @@ constexpr const char* kAmountSecond =
     "процесс удалил некоторые тестовые файлы.\r\n";
 
 // Units per file in flight or in hand at once: while one is classified, the
-// next ones are being read. Eight units fill four large pages.
-constexpr size_t kReadAheadUnits = 8;
+// next ones are being read. Six units fill three large pages; more would
+// take the peak memory of a large counterfeit's verify past 32 MiB.
+constexpr size_t kReadAheadUnits = 6;
 
 }  // namespace
 

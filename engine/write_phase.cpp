@@ -35,8 +35,10 @@ constexpr const char* kFlushSecond = "Ошибка финализации фай
 constexpr const char* kCloseGerman = "Fehler beim Schließen der Datei '%s'.";
 constexpr const char* kCloseSecond = "Ошибка закрытия файла '%s'.";
 
-// Units in flight or being filled at once; eight fill four large pages.
-constexpr size_t kWriteUnits = 8;
+// Units in flight or being filled at once; sixteen fill eight large pages.
+// Their memory is given back before the verify, where the set of foreign
+// offsets may grow.
+constexpr size_t kWriteUnits = 16;
 
 }  // namespace
 
