@@ -26,7 +26,9 @@ class InFlightLimit {
   // unit faster; on a slower one for the one unit in flight.
   static constexpr uint64_t kStopBudgetMs = 50;
 
-  InFlightLimit(size_t most, uint64_t budgetTicks = TickFrequency() * kStopBudgetMs / 1000)
+  static uint64_t DefaultBudget() { return TickFrequency() * kStopBudgetMs / 1000; }
+
+  explicit InFlightLimit(size_t most, uint64_t budgetTicks = DefaultBudget())
       : m_most(std::max<size_t>(most, 1)), m_budget(budgetTicks) {}
 
   size_t Allowed() const { return m_allowed; }

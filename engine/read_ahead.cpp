@@ -6,11 +6,11 @@
 namespace zandrel {
 
 ReadAhead::ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes,
-                     std::function<bool()> stopRequested)
+                     std::function<bool()> stopRequested, uint64_t budgetTicks)
     : m_unitBytes(unitBytes),
       m_stopRequested(std::move(stopRequested)),
       m_slots(buffers.size()),
-      m_limit(buffers.size()) {
+      m_limit(buffers.size(), budgetTicks) {
   for (size_t i = 0; i < buffers.size(); ++i) m_slots[i].unit.data = buffers[i];
   m_queue = file.Queue(buffers.size());
   Fill();

@@ -45,9 +45,10 @@ class ReadAhead {
 
   // `buffers`: page-aligned, `unitBytes` each, at least one; the ReadAhead
   // uses them until it is destroyed. `stopRequested` is asked before every
-  // read that would start.
+  // read that would start. `budgetTicks`: see InFlightLimit.
   ReadAhead(File& file, const std::vector<unsigned char*>& buffers, size_t unitBytes,
-            std::function<bool()> stopRequested = [] { return false; });
+            std::function<bool()> stopRequested = [] { return false; },
+            uint64_t budgetTicks = InFlightLimit::DefaultBudget());
   ~ReadAhead() = default;
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;

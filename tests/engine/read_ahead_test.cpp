@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -122,11 +121,11 @@ TEST(ReadAhead, NoReadStartsOnceAStopIsRequested) {
   std::atomic<bool> stop{false};
   int startedBeforeStop = 0;
   {
-    ReadAhead reads(file, buffers, kUnit, [&] { return stop.load(); });
-    // Unit 0 (15 ms) sets the pace; when it came in, its successors started.
+    // A budget of an hour: once unit 0 came in, all four buffers are read.
+    ReadAhead reads(file, buffers, kUnit, [&] { return stop.load(); }, TickFrequency() * 3600);
     EXPECT_TRUE(reads.Next().ok);
-    ASSERT_GE(reads.Allowed(), 2u);
-    startedBeforeStop = 1 + static_cast<int>(std::min<size_t>(reads.Allowed(), 3));
+    ASSERT_EQ(reads.Allowed(), 4u);
+    startedBeforeStop = 4;
     stop = true;
     reads.Advance();
     EXPECT_TRUE(reads.Next().ok);
