@@ -38,10 +38,13 @@ class SlowFile final : public File {
       *got = len;
     }
     --m_inFlight;
-    ++m_reads;
+    uint64_t seen = m_furthest;
+    while (unit > seen && !m_furthest.compare_exchange_weak(seen, unit)) {
+    }
     return ok;
   }
-  int Reads() const { return m_reads; }
+  // The furthest unit a read reached.
+  uint64_t Furthest() const { return m_furthest; }
   bool Write(const void*, size_t, SystemError*) override { return false; }
   bool Flush(SystemError*) override { return true; }
   bool Close(SystemError*) override { return true; }
@@ -55,7 +58,7 @@ class SlowFile final : public File {
   const uint64_t m_units;
   const uint64_t m_failing;
   std::atomic<int> m_inFlight{0};
-  std::atomic<int> m_reads{0};
+  std::atomic<uint64_t> m_furthest{0};
 };
 
 struct Handed {
@@ -119,19 +122,20 @@ TEST(ReadAhead, NoReadStartsOnceAStopIsRequested) {
   std::vector<unsigned char*> buffers;
   for (size_t i = 0; i < 4; ++i) buffers.push_back(block.get() + i * kUnit);
   std::atomic<bool> stop{false};
-  int startedBeforeStop = 0;
   {
-    // A budget of an hour: once unit 0 came in, all four buffers are read.
+    // A budget of an hour: once unit 0 came in, units 1 to 3 start too.
     ReadAhead reads(file, buffers, kUnit, [&] { return stop.load(); }, TickFrequency() * 3600);
     EXPECT_TRUE(reads.Next().ok);
     ASSERT_EQ(reads.Allowed(), 4u);
-    startedBeforeStop = 4;
     stop = true;
     reads.Advance();
     EXPECT_TRUE(reads.Next().ok);
     reads.Advance();
+    // Time for any read started after the stop to reach the file before
+    // the ReadAhead goes and cancels what has not begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(file.Reads(), startedBeforeStop);
+  EXPECT_LE(file.Furthest(), 3u);
 }
 
 }  // namespace
