@@ -36,6 +36,13 @@ class ThreadedQueue final : public TransferQueue {
 
   void Submit(Kind kind, void* buffer, size_t len, uint64_t offset, uint64_t tag) override {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (kind == Kind::kWrite && m_writesFailed) {
+      // Its turn could never come: the turns of skipped writes are not run.
+      Skip(Job{kind, buffer, len, offset, tag, 0});
+      lock.unlock();
+      m_changed.notify_all();
+      return;
+    }
     const Job job{kind, buffer, len, offset, tag, kind == Kind::kWrite ? m_writesSubmitted++ : 0};
     if (m_inline) {
       Run(job, lock);
@@ -74,8 +81,11 @@ class ThreadedQueue final : public TransferQueue {
     uint64_t writeTurn;  // writes run in the order they were submitted
   };
 
+  // Writes still waiting are skipped, also those that a thread has taken and
+  // that wait for their turn; a write on its way finishes. The pending jobs
+  // hold the latest turns, so the turns before them all come.
   void CancelLocked() {
-    m_writesFailed = m_writesFailed || m_writesSubmitted > m_writesDone;
+    m_writesFailed = true;
     for (const Job& job : m_pending) Skip(job);
     m_pending.clear();
     m_changed.notify_all();
@@ -86,7 +96,6 @@ class ThreadedQueue final : public TransferQueue {
     done.tag = job.tag;
     done.skipped = true;
     m_finished.push_back({done, nullptr});
-    if (job.kind == Kind::kWrite) ++m_writesDone;
   }
 
   // Called with the lock held; drops it for the transfer itself.
@@ -96,6 +105,7 @@ class ThreadedQueue final : public TransferQueue {
       m_changed.wait(lock, [&] { return m_writesDone == job.writeTurn; });
       if (m_writesFailed) {
         Skip(job);
+        ++m_writesDone;
         m_changed.notify_all();
         return;
       }
@@ -149,8 +159,8 @@ class ThreadedQueue final : public TransferQueue {
   };
   std::deque<Finished> m_finished;
   uint64_t m_writesSubmitted = 0;
-  uint64_t m_writesDone = 0;  // run or skipped; the next turn
-  bool m_writesFailed = false;  // every later write is skipped
+  uint64_t m_writesDone = 0;     // turns taken (run, or skipped in turn)
+  bool m_writesFailed = false;  // failed or cancelled: every later write is skipped
   bool m_quit = false;
 };
 

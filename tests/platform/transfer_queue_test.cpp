@@ -46,12 +46,13 @@ class QueueContract : public ::testing::TestWithParam<BackendFactory> {
     EXPECT_EQ(queue->Depth(), depth);
     size_t inFlight = 0;
     for (uint64_t i = 0; i < count; ++i) {
-      if (inFlight == depth) {
+      // The buffer of unit i - depth is free once that unit came back; the
+      // units finish in any order.
+      while (i >= depth && results.count(i - depth) == 0) {
         const Done done = queue->WaitOne();
         results[done.tag] = done;
         --inFlight;
       }
-      // With at most `depth` in flight, the buffer of unit i - depth is free.
       unsigned char* buffer = buffers + (i % depth) * kUnit;
       std::memcpy(buffer, Unit(kUnit, i).data(), kUnit);
       queue->Submit(Kind::kWrite, buffer, kUnit, i * kUnit, i);
