@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system_services.h"
 #include "platform/transfer_queue.h"
 
 namespace zandrel {
@@ -135,6 +136,8 @@ class ThreadedQueue final : public TransferQueue {
   }
 
   void Serve() {
+    // The transfers are the worker's, whose priority the threads share.
+    RaiseThreadPriority();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       m_changed.wait(lock, [this] { return m_quit || !m_pending.empty(); });
