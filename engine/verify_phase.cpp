@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "engine/compute_lane.h"
 #include "engine/lang.h"
 #include "engine/read_ahead.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
+#include "engine/unit_buffers.h"
 
 namespace zandrel {
 
@@ -32,8 +32,9 @@ constexpr const char* kAmountSecond =
     "процесс удалил некоторые тестовые файлы.\r\n";
 
 // Units per file in flight or in hand at once: while one is classified, the
-// next ones are being read. Four units fill two large pages.
-constexpr size_t kReadAheadUnits = 4;
+// next ones are being read. Six units fill three large pages; more would
+// take the peak memory of a large counterfeit's verify past 32 MiB.
+constexpr size_t kReadAheadUnits = 6;
 
 }  // namespace
 
@@ -90,7 +91,7 @@ void CTestJob::VerifyPass() {
     if (!cacheDropped) m_cacheNotRuledOut = true;
 
     // Declared after the file: on every way out its reads end first.
-    ReadAhead reads(*file, units, UNIT_BYTES);
+    ReadAhead reads(*file, units, UNIT_BYTES, [this] { return StopRequested(); });
     for (;;) {
       if (m_progress.m_abort) return;
       const ReadAhead::Unit& unit = reads.Next();

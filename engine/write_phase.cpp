@@ -1,9 +1,14 @@
-#include "engine/compute_lane.h"
+#include <algorithm>
+#include <vector>
+
 #include "engine/early_warning.h"
+#include "engine/in_flight_limit.h"
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/lang.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
+#include "engine/unit_buffers.h"
+#include "platform/transfer_queue.h"
 
 namespace zandrel {
 
@@ -30,6 +35,11 @@ constexpr const char* kFlushSecond = "Ошибка финализации фай
 constexpr const char* kCloseGerman = "Fehler beim Schließen der Datei '%s'.";
 constexpr const char* kCloseSecond = "Ошибка закрытия файла '%s'.";
 
+// Units in flight or being filled at once; sixteen fill eight large pages.
+// Their memory is given back before the verify, where the set of foreign
+// offsets may grow.
+constexpr size_t kWriteUnits = 16;
+
 }  // namespace
 
 void CTestJob::WriteTestFiles() {
@@ -44,19 +54,19 @@ void CTestJob::WriteTestFiles() {
   RunningFlag running(m_progress.m_writeRunning);
 
   uint64_t dataEnd = RequestedMB() * MBYTE;
-  uint64_t offset = 0;
+  uint64_t offset = 0;  // of the next unit to count; the file holds the units before it
   uint64_t n = 0;
 
-  // Two units in turn: while the medium takes one, the lane fills the next.
-  PageBuffer pair = TryAllocateUnits(2, UNIT_BYTES);
-  const bool overlap = pair != nullptr;
-  unsigned char* const units[2] = {overlap ? pair.get() : m_buffer.get(),
-                                   overlap ? pair.get() + UNIT_BYTES : m_buffer.get()};
-  int current = 0;
-  bool filled = false;  // the lane has filled (or is filling) units[current] for `offset`
-  ComputeLane filler([](unsigned char* unit, uint64_t at) {
-    kernels::FillPatternWords(reinterpret_cast<uint64_t*>(unit), SECTORS_PER_UNIT, at);
-  });
+  // Units go to the medium through the file's transfer queue, several in
+  // flight while the worker fills the next ones; they are counted in the
+  // order of their offsets, each once its write came back. When memory is
+  // short, m_buffer alone goes out one unit at a time.
+  PageBuffer block = TryAllocateUnits(kWriteUnits, UNIT_BYTES);
+  std::vector<unsigned char*> units;
+  for (size_t i = 0; block && i < kWriteUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
+  if (units.empty()) units.push_back(m_buffer.get());
+  const size_t slots = units.size();
+  InFlightLimit limit(slots);
   EarlySampler sampler(*this);
 
   while (offset < dataEnd) {
@@ -76,34 +86,81 @@ void CTestJob::WriteTestFiles() {
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
-    const uint64_t fileEnd = fileStart + FILE_BYTES;
-    while (offset < fileEnd && offset < dataEnd) {
-      if (m_progress.m_abort) return;  // the file closes without a flush
-      if (!filled) filler.Start(units[current], offset);
-      filler.Wait();
-      // The next unit is filled while this one goes to the medium; when the
-      // phase ends first, it is never written.
-      const uint64_t next = offset + UNIT_BYTES;
-      filled = overlap && next < dataEnd;
-      if (filled) filler.Start(units[1 - current], next);
-      const uint64_t writeStart = QueryTicks();
-      if (!file->Write(units[current], UNIT_BYTES, &err)) {
-        if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
-          AcceptFullMedium();  // or the failure exit, which closes the file
-          dataEnd = offset;
-          break;
+    const uint64_t fileEnd = std::min(fileStart + FILE_BYTES, dataEnd);
+    struct Slot {
+      uint64_t submitted = 0;  // ticks
+      uint64_t spent = 0;      // the medium's ticks for it
+      bool done = false;
+      TransferQueue::Done result;
+    };
+    std::vector<Slot> inHand(slots);
+    uint64_t nextUnit = offset;  // offset of the next unit to submit
+    size_t inFlight = 0;
+    bool stopped = false;
+    bool ended = false;  // a unit came back not written: nothing more is counted
+    TransferQueue::Done firstNotWritten;
+    {
+      // Declared after the file: on every way out its writes end first.
+      std::unique_ptr<TransferQueue> writes = file->Queue(slots);
+      for (;;) {
+        while (!stopped && !ended && nextUnit < fileEnd && nextUnit - offset < slots * UNIT_BYTES &&
+               inFlight < limit.Allowed()) {
+          // Polled before every unit; what is already on its way finishes.
+          if (m_progress.m_abort) {
+            stopped = true;
+            writes->Cancel();
+            break;
+          }
+          const size_t index = static_cast<size_t>(nextUnit / UNIT_BYTES % slots);
+          kernels::FillPatternWords(reinterpret_cast<uint64_t*>(units[index]), SECTORS_PER_UNIT,
+                                    nextUnit);
+          inHand[index].submitted = QueryTicks();
+          writes->Submit(TransferQueue::Kind::kWrite, units[index], UNIT_BYTES,
+                         nextUnit - fileStart, nextUnit / UNIT_BYTES);
+          nextUnit += UNIT_BYTES;
+          ++inFlight;
         }
+        if (inFlight == 0) break;
+        const TransferQueue::Done done = writes->WaitOne();
+        --inFlight;
+        const uint64_t now = QueryTicks();
+        Slot& slot = inHand[static_cast<size_t>(done.tag % slots)];
+        slot.done = true;
+        slot.result = done;
+        slot.spent = limit.Finished(slot.submitted, now);
+        // Count what came back, in file order.
+        while (!ended && offset < nextUnit) {
+          Slot& head = inHand[static_cast<size_t>(offset / UNIT_BYTES % slots)];
+          if (!head.done) break;
+          head.done = false;
+          if (!head.result.ok) {
+            // The queue cuts the file back to this unit; the rest is let go.
+            ended = true;
+            firstNotWritten = head.result;
+            writes->Cancel();
+            break;
+          }
+          std::lock_guard<std::mutex> lock(m_lock);
+          ++m_progress.m_writtenMB;
+          m_progress.m_writeEndTicks = now;
+          m_speed.Add(SpeedPhase::kWrite, offset / UNIT_BYTES, head.spent);
+          offset += UNIT_BYTES;
+        }
+      }
+    }
+
+    if (ended && !firstNotWritten.skipped) {
+      err = firstNotWritten.err;
+      if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
+        AcceptFullMedium();  // or the failure exit, which closes the file
+        dataEnd = offset;
+      } else {
         file.reset();
         FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), m_fileName,
                                offset - fileStart);
       }
-      const uint64_t writeEnd = QueryTicks();
-      std::lock_guard<std::mutex> lock(m_lock);
-      ++m_progress.m_writtenMB;
-      m_progress.m_writeEndTicks = writeEnd;
-      m_speed.Add(SpeedPhase::kWrite, offset / UNIT_BYTES, writeEnd - writeStart);
-      offset = next;
-      if (overlap) current = 1 - current;
+    } else if (stopped || ended) {
+      return;  // the file closes without a flush
     }
 
     if (!file->Flush(&err)) {

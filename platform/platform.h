@@ -14,6 +14,8 @@
 
 namespace zandrel {
 
+class TransferQueue;
+
 // What the engine needs to know about a failed call. The native code and the
 // system's text for it are kept for the user; decisions look at `condition`.
 enum class ErrorCondition {
@@ -66,6 +68,11 @@ class File {
   // False when the filesystem refused direct I/O and the backend fell back to
   // buffered transfers that drop the file's cached pages around every use.
   virtual bool IsDirect() const = 0;
+
+  // A queue for up to `depth` transfers of this file in flight at once
+  // (transfer_queue.h). By default Read and Write run on threads of the
+  // queue; a backend with a native queue of the system overrides it.
+  virtual std::unique_ptr<TransferQueue> Queue(size_t depth);
 };
 
 // The target folder of a run, opened once by Platform::OpenFolder. Every

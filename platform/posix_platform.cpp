@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/posix_cache_drop.h"
+#include "platform/posix_uring_queue.h"
 #include "platform/error_conditions.h"
 #include "platform/system_services.h"
 
@@ -79,7 +80,8 @@ int OpenRetrying(int dirfd, const char* path, int flags, mode_t mode) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool direct) : m_fd(fd), m_direct(direct) {}
+  PosixFile(int fd, bool direct, bool threadedQueue)
+      : m_fd(fd), m_direct(direct), m_threadedQueue(threadedQueue) {}
   ~PosixFile() override {
     if (m_fd != -1) close(m_fd);
   }
@@ -149,6 +151,15 @@ class PosixFile final : public File {
 
   bool IsDirect() const override { return m_direct; }
 
+  // io_uring moves the data straight between the medium and the buffer; a
+  // buffered file needs the cache dropping of Read and Write.
+  std::unique_ptr<TransferQueue> Queue(size_t depth) override {
+    if (m_direct && !m_threadedQueue) {
+      if (auto queue = MakeUringQueue(m_fd, depth)) return queue;
+    }
+    return MakeThreadedQueue(*this, depth);
+  }
+
   int Descriptor() const { return m_fd; }
 
   // The file's length as this run has written it; a new file starts empty.
@@ -164,6 +175,7 @@ class PosixFile final : public File {
 
   int m_fd;
   bool m_direct;
+  bool m_threadedQueue;
   uint64_t m_position = 0;
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
 };
@@ -195,7 +207,7 @@ void StoreSpace(const struct statvfs& vfs, uint64_t* freeBytes, uint64_t* totalB
   if (totalBytes != nullptr) *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
 }
 
-std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, bool forceBuffered,
+std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, const PosixPlatform::Options& options,
                                SystemError* err) {
   // O_EXCL refuses any existing name, a symbolic link (even a dangling one)
   // included; O_NOFOLLOW says the same once more.
@@ -214,13 +226,13 @@ std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, bool forceBuf
     Fail(err, errnum);
     return nullptr;
   }
-  const bool direct = !forceBuffered && EnableDirectIo(fd);
-  auto file = std::make_unique<PosixFile>(fd, direct);
+  const bool direct = !options.forceBuffered && EnableDirectIo(fd);
+  auto file = std::make_unique<PosixFile>(fd, direct, options.threadedQueue);
   file->SetLength(0);
   return file;
 }
 
-std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, bool forceBuffered,
+std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlatform::Options& options,
                              SystemError* err) {
   // Only a regular file is a test file. Look before opening, without
   // following a symbolic link: opening a pipe would disturb its writer, and
@@ -259,7 +271,7 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, bool forceBuffe
   const int flags = fcntl(fd, F_GETFL);
   if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
 
-  const bool direct = !forceBuffered && EnableDirectIo(fd);
+  const bool direct = !options.forceBuffered && EnableDirectIo(fd);
   if (!direct) {
 #ifdef POSIX_FADV_RANDOM
     // No readahead: a page read ahead would serve a later read from memory.
@@ -271,7 +283,7 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, bool forceBuffe
     DropCachedPages(fd, 0, 0);
 #endif
   }
-  return std::make_unique<PosixFile>(fd, direct);
+  return std::make_unique<PosixFile>(fd, direct, options.threadedQueue);
 }
 
 
@@ -292,17 +304,17 @@ bool IsPlainName(const std::string& name) {
 
 class PosixFolder final : public Folder {
  public:
-  PosixFolder(int fd, bool forceBuffered) : m_fd(fd), m_forceBuffered(forceBuffered) {}
+  PosixFolder(int fd, PosixPlatform::Options options) : m_fd(fd), m_options(options) {}
   ~PosixFolder() override { close(m_fd); }
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     if (!IsPlainName(name)) return Refuse(err);
-    return CreateAt(m_fd, name, m_forceBuffered, err);
+    return CreateAt(m_fd, name, m_options, err);
   }
 
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     if (!IsPlainName(name)) return Refuse(err);
-    return OpenAt(m_fd, name, m_forceBuffered, err);
+    return OpenAt(m_fd, name, m_options, err);
   }
 
   bool DropCachedData(const std::string& name) override {
@@ -313,7 +325,7 @@ class PosixFolder final : public Folder {
     if (fd == -1) return false;
     struct stat st {};
     const bool dropped = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         DropCachedDataOf(DescriptorPath(fd), !m_forceBuffered);
+                         DropCachedDataOf(DescriptorPath(fd), !m_options.forceBuffered);
     close(fd);
     return dropped;
   }
@@ -366,7 +378,7 @@ class PosixFolder final : public Folder {
   }
 
   int m_fd;
-  bool m_forceBuffered;
+  PosixPlatform::Options m_options;
 };
 
 }  // namespace
@@ -379,15 +391,15 @@ std::unique_ptr<Folder> PosixPlatform::OpenFolder(const std::string& path, Syste
     Fail(err, errno);
     return nullptr;
   }
-  return std::make_unique<PosixFolder>(fd, m_options.forceBuffered);
+  return std::make_unique<PosixFolder>(fd, m_options);
 }
 
 std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemError* err) {
-  return CreateAt(AT_FDCWD, path, m_options.forceBuffered, err);
+  return CreateAt(AT_FDCWD, path, m_options, err);
 }
 
 std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
-  return OpenAt(AT_FDCWD, path, m_options.forceBuffered, err);
+  return OpenAt(AT_FDCWD, path, m_options, err);
 }
 
 bool PosixPlatform::DropCachedData(const std::string& path) {

@@ -17,15 +17,18 @@
 //
 // Symbolic links: CreateNew never follows one at the last component (a link
 // there, even a dangling one, fails with kFileExists and its target stays
-// untouched). OpenExisting follows one: it only reads, and it refuses
-// anything but a regular file at the end of the link (a folder fails with
-// EISDIR, kAccessDenied; a device, pipe or socket with EINVAL, kOther).
+// untouched). OpenExisting follows none either, and refuses anything but a
+// regular file (a folder fails with EISDIR, kAccessDenied; a link, device,
+// pipe or socket with EINVAL, kOther).
 //
 // Folders (OpenFolder): one descriptor of the folder (O_DIRECTORY), every
 // file call relative to it (openat and fstatat without following a link,
 // unlinkat, fdopendir on a copy); the space and the volume are those of the
 // descriptor. DropCachedData opens the file in the folder and finds the
 // stack below it through /proc/self/fd.
+//
+// File::Queue runs on io_uring where the kernel allows it and the file is in
+// direct mode, else on threads (transfer_queue.h).
 //
 // A Write that fails after part of it reached the file cuts the file back to
 // its length before the call, so a failed write transfers nothing. Writable
@@ -50,6 +53,8 @@ class PosixPlatform final : public Platform {
     // Never ask for direct I/O: every file takes the buffered fallback, as on
     // a filesystem that refuses direct I/O. For tests.
     bool forceBuffered = false;
+    // File::Queue always takes the threaded queue, never io_uring. For tests.
+    bool threadedQueue = false;
   };
 
   PosixPlatform() : PosixPlatform(Options{}) {}

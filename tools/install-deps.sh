@@ -3,14 +3,14 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  libfmt-dev libcli11-dev nlohmann-json3-dev libroaring-dev
+  libfmt-dev libcli11-dev nlohmann-json3-dev libroaring-dev liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev xvfb xauth
   libfuse3-dev fuse3
   e2fsprogs xfsprogs btrfs-progs util-linux psmisc
   ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
-  time python3
+  time python3 fio
   g++-mingw-w64-x86-64-posix googletest wine64
   go-md2man zsh dpkg-dev file lintian unzip
 )

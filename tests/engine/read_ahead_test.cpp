@@ -38,8 +38,13 @@ class SlowFile final : public File {
       *got = len;
     }
     --m_inFlight;
+    uint64_t seen = m_furthest;
+    while (unit > seen && !m_furthest.compare_exchange_weak(seen, unit)) {
+    }
     return ok;
   }
+  // The furthest unit a read reached.
+  uint64_t Furthest() const { return m_furthest; }
   bool Write(const void*, size_t, SystemError*) override { return false; }
   bool Flush(SystemError*) override { return true; }
   bool Close(SystemError*) override { return true; }
@@ -53,6 +58,7 @@ class SlowFile final : public File {
   const uint64_t m_units;
   const uint64_t m_failing;
   std::atomic<int> m_inFlight{0};
+  std::atomic<uint64_t> m_furthest{0};
 };
 
 struct Handed {
@@ -106,6 +112,30 @@ TEST(ReadAhead, AFailedReadComesAtItsPlaceAfterTheUnitsBeforeIt) {
     EXPECT_EQ(handed.units, (std::vector<uint64_t>{0, 1}));
     EXPECT_EQ(handed.failedAt, 2);
   }
+}
+
+// A stop waits only for the reads already on their way: none starts after
+// it, neither when the worker hands a buffer back nor when one comes in.
+TEST(ReadAhead, NoReadStartsOnceAStopIsRequested) {
+  SlowFile file(20, UINT64_MAX);
+  PageBuffer block = AllocatePages(4 * kUnit);
+  std::vector<unsigned char*> buffers;
+  for (size_t i = 0; i < 4; ++i) buffers.push_back(block.get() + i * kUnit);
+  std::atomic<bool> stop{false};
+  {
+    // A budget of an hour: once unit 0 came in, units 1 to 3 start too.
+    ReadAhead reads(file, buffers, kUnit, [&] { return stop.load(); }, TickFrequency() * 3600);
+    EXPECT_TRUE(reads.Next().ok);
+    ASSERT_EQ(reads.Allowed(), 4u);
+    stop = true;
+    reads.Advance();
+    EXPECT_TRUE(reads.Next().ok);
+    reads.Advance();
+    // Time for any read started after the stop to reach the file before
+    // the ReadAhead goes and cancels what has not begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LE(file.Furthest(), 3u);
 }
 
 }  // namespace

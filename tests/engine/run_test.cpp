@@ -150,10 +150,16 @@ TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   stick.volume.SetHook([&](Op op, uint64_t index, const std::string&) {
     if (op == Op::kWrite && index == 3) stick.job.RequestStop();
   });
-  EXPECT_EQ(stick.Run(8, true, true), 0);
+  // More units than can be in flight at once.
+  EXPECT_EQ(stick.Run(40, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
   EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, 3));
+  // Units already on their way when the stop came finish and count; the
+  // file holds exactly the units counted.
+  const uint64_t written = stick.job.Snapshot().m_writtenMB;
+  EXPECT_GE(written, 3u);
+  EXPECT_LT(written, 40u);
+  EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, written));
   EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 1u);  // the canary; the test file is closed without
   EXPECT_EQ(stick.volume.CallCount(Op::kOpen), 0u);
   EXPECT_FALSE(stick.job.Snapshot().m_writeRunning);

@@ -11,6 +11,10 @@
 #ifdef _WIN32
 #include "platform/win32_platform.h"
 #else
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "platform/posix_platform.h"
 #endif
 
@@ -28,6 +32,26 @@ constexpr const char* kSystemBackendName = "Posix";
 // This system's backend on a temporary folder of the real file system.
 class SystemBackend final : public TestBackend {
  public:
+  SystemBackend() = default;
+#ifndef _WIN32
+  explicit SystemBackend(PosixPlatform::Options options) : m_platform(options) {}
+
+  ~SystemBackend() override {
+    if (m_limited) setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+  }
+
+  // RLIMIT_FSIZE: a write past it fails with EFBIG (SIGXFSZ ignored).
+  bool LimitFileSize(uint64_t bytes) override {
+    if (!m_limited && getrlimit(RLIMIT_FSIZE, &m_oldLimit) != 0) return false;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_oldLimit;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    m_limited = true;
+    return true;
+  }
+#endif
+
   Platform& platform() override { return m_platform; }
   std::string Folder() const override { return m_folder.path(); }
 #ifdef _WIN32
@@ -59,6 +83,10 @@ class SystemBackend final : public TestBackend {
  private:
   SystemBackendPlatform m_platform;
   TempFolder m_folder;
+#ifndef _WIN32
+  bool m_limited = false;
+  rlimit m_oldLimit{};
+#endif
 };
 
 class SimBackend final : public TestBackend {
@@ -76,6 +104,11 @@ class SimBackend final : public TestBackend {
   std::optional<std::vector<unsigned char>> Content(const std::string& path) const override {
     return m_volume.FileContent(path);
   }
+  // The folder is the volume's only content.
+  bool LimitFileSize(uint64_t bytes) override {
+    m_volume.SetWriteLimit(bytes);
+    return true;
+  }
 
  private:
   static constexpr const char* kFolder = "/media/stick";
@@ -89,6 +122,18 @@ std::vector<BackendFactory> AllBackends() {
       {kSystemBackendName, [] { return std::make_unique<SystemBackend>(); }},
       {"SimVolume", [] { return std::make_unique<SimBackend>(); }},
   };
+}
+
+std::vector<BackendFactory> QueueBackends() {
+  std::vector<BackendFactory> backends = AllBackends();
+#ifndef _WIN32
+  backends.push_back({std::string(kSystemBackendName) + "Threaded", [] {
+                        PosixPlatform::Options options;
+                        options.threadedQueue = true;
+                        return std::make_unique<SystemBackend>(options);
+                      }});
+#endif
+  return backends;
 }
 
 std::vector<unsigned char> Unit(size_t bytes, uint64_t index) {

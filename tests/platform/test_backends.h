@@ -31,6 +31,9 @@ class TestBackend {
   // The backend's codes are errno numbers (the POSIX backend and the
   // simulated medium); the Win32 backend reports the system's own codes.
   virtual bool CodesAreErrno() const { return true; }
+  // Makes writes fail once a file of the folder would grow past `bytes`,
+  // for as long as the backend lives; false where the backend cannot.
+  virtual bool LimitFileSize(uint64_t) { return false; }
 };
 
 struct BackendFactory {
@@ -39,6 +42,9 @@ struct BackendFactory {
 };
 
 std::vector<BackendFactory> AllBackends();
+// AllBackends, and where the system backend has a queue of its own
+// (io_uring), that backend once more with the threaded queue.
+std::vector<BackendFactory> QueueBackends();
 
 // A fresh folder under the system's temporary folder, removed with all its
 // content when the object goes.

@@ -1,0 +1,230 @@
+#include "platform/posix_uring_queue.h"
+
+#if defined(ZANDREL_HAVE_LIBURING)
+
+#include <liburing.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <exception>
+#include <vector>
+
+#include "platform/error_conditions.h"
+#include "platform/system_services.h"
+
+namespace zandrel {
+
+namespace {
+
+// user_data of the cancel requests, whose own completions carry no transfer.
+constexpr uint64_t kCancelRequest = ~uint64_t{0};
+
+class UringQueue final : public TransferQueue {
+ public:
+  UringQueue(int fd, size_t depth) : m_fd(fd), m_slots(depth) {
+    // Room for a cancel request beside a full queue.
+    m_ready = io_uring_queue_init(static_cast<unsigned>(depth + 1), &m_ring, 0) == 0;
+    for (size_t i = 0; i < depth; ++i) m_free.push_back(i);
+  }
+
+  bool Ready() const { return m_ready; }
+
+  ~UringQueue() override {
+    if (!m_ready) return;
+    Cancel();
+    while (m_inFlight > 0) Reap();
+    io_uring_queue_exit(&m_ring);
+  }
+
+  size_t Depth() const override { return m_slots.size(); }
+
+  void Submit(Kind kind, void* buffer, size_t len, uint64_t offset, uint64_t tag) override {
+    if (kind == Kind::kWrite && (m_cancelled || m_cutAt != kNoCut)) {
+      Done done;
+      done.tag = tag;
+      done.skipped = true;
+      m_done.push_back(done);
+      return;
+    }
+    const size_t index = m_free.back();
+    Slot& slot = m_slots[index];
+    slot = Slot{kind, buffer, len, offset, tag};
+    io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
+    if (sqe != nullptr) {
+      if (kind == Kind::kRead) {
+        io_uring_prep_read(sqe, m_fd, buffer, static_cast<unsigned>(len), offset);
+      } else {
+        io_uring_prep_write(sqe, m_fd, buffer, static_cast<unsigned>(len), offset);
+      }
+      io_uring_sqe_set_data64(sqe, index);
+    }
+    if (sqe == nullptr || io_uring_submit(&m_ring) < 1) {
+      // The ring refused it (out of kernel memory): do it here, at once.
+      m_done.push_back(Finish(slot, SyncTransfer(slot, 0)));
+      return;
+    }
+    m_free.pop_back();
+    ++m_inFlight;
+    if (kind == Kind::kWrite) ++m_writesInFlight;
+  }
+
+  Done WaitOne() override {
+    while (m_done.empty()) Reap();
+    Done done = m_done.front();
+    m_done.pop_front();
+    return done;
+  }
+
+  void Cancel() override {
+    m_cancelled = true;
+    if (m_inFlight == 0) return;
+    io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
+    if (sqe == nullptr) return;  // what is in flight simply finishes
+    io_uring_prep_cancel_fd(sqe, m_fd, IORING_ASYNC_CANCEL_ALL);
+    io_uring_sqe_set_data64(sqe, kCancelRequest);
+    ++m_cancelsInFlight;
+    if (io_uring_submit(&m_ring) < 1) --m_cancelsInFlight;
+  }
+
+  const char* Mechanism() const override { return "io_uring"; }
+
+ private:
+  static constexpr uint64_t kNoCut = ~uint64_t{0};
+
+  struct Slot {
+    Kind kind = Kind::kRead;
+    void* buffer = nullptr;
+    size_t len = 0;
+    uint64_t offset = 0;
+    uint64_t tag = 0;
+  };
+
+  // Takes one completion off the ring (waiting for it) and files it.
+  void Reap() {
+    io_uring_cqe* cqe = nullptr;
+    int rc;
+    do {
+      rc = io_uring_wait_cqe(&m_ring, &cqe);
+    } while (rc == -EINTR);
+    if (rc < 0) {
+      // The ring itself broke; what is in flight cannot be accounted for
+      // any more. Should not happen with a ring of our own.
+      std::terminate();
+    }
+    const uint64_t data = io_uring_cqe_get_data64(cqe);
+    const int res = cqe->res;
+    io_uring_cqe_seen(&m_ring, cqe);
+    if (data == kCancelRequest) {
+      --m_cancelsInFlight;
+      return;
+    }
+    Slot& slot = m_slots[data];
+    --m_inFlight;
+    if (slot.kind == Kind::kWrite) --m_writesInFlight;
+    m_free.push_back(static_cast<size_t>(data));
+    long result = res;
+    // A transfer that stopped short of its length: the rest goes the slow
+    // way, as File::Read and File::Write would have done it.
+    if (res > 0 && static_cast<size_t>(res) < slot.len &&
+        (slot.kind == Kind::kWrite || static_cast<size_t>(res) % PageSize() == 0)) {
+      result = SyncTransfer(slot, static_cast<size_t>(res));
+    }
+    m_done.push_back(Finish(slot, result));
+    CutBackWhenQuiet();
+  }
+
+  // The transfer's end from `done` bytes on, with pread/pwrite: the bytes
+  // transferred in all, or -errno.
+  long SyncTransfer(const Slot& slot, size_t done) {
+    auto* bytes = static_cast<unsigned char*>(slot.buffer);
+    while (done < slot.len) {
+      const ssize_t n = slot.kind == Kind::kRead
+                            ? pread(m_fd, bytes + done, slot.len - done,
+                                    static_cast<off_t>(slot.offset + done))
+                            : pwrite(m_fd, bytes + done, slot.len - done,
+                                     static_cast<off_t>(slot.offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -errno;
+      if (n == 0) {
+        if (slot.kind == Kind::kWrite) return -ENOSPC;
+        break;
+      }
+      done += static_cast<size_t>(n);
+      if (slot.kind == Kind::kRead && static_cast<size_t>(n) % PageSize() != 0) break;
+    }
+    return static_cast<long>(done);
+  }
+
+  Done Finish(const Slot& slot, long result) {
+    Done done;
+    done.tag = slot.tag;
+    if (slot.kind == Kind::kRead) {
+      if (result == -ECANCELED) {
+        done.skipped = true;
+      } else if (result < 0) {
+        done.err = ErrorFromErrno(static_cast<int>(-result));
+      } else {
+        done.ok = true;
+        done.got = static_cast<size_t>(result);
+      }
+      return done;
+    }
+    if (result < 0 || slot.offset >= m_cutAt) {
+      // This write, and every one behind it, is cut off the file.
+      if (slot.offset < m_cutAt) m_cutAt = slot.offset;
+      if (result < 0 && result != -ECANCELED && slot.offset == m_cutAt) {
+        done.err = ErrorFromErrno(static_cast<int>(-result));
+      } else {
+        done.skipped = true;
+      }
+      return done;
+    }
+    done.ok = true;
+    done.got = static_cast<size_t>(result);
+    return done;
+  }
+
+  // Once no write is in flight, a file with a failed write is cut back to
+  // where that write began.
+  void CutBackWhenQuiet() {
+    if (m_cutAt == kNoCut || m_writesInFlight > 0 || m_cutDone == m_cutAt) return;
+    while (ftruncate(m_fd, static_cast<off_t>(m_cutAt)) != 0 && errno == EINTR) {
+    }
+    m_cutDone = m_cutAt;
+  }
+
+  const int m_fd;
+  io_uring m_ring{};
+  std::vector<Slot> m_slots;
+  std::vector<size_t> m_free;
+  bool m_ready = false;
+  std::deque<Done> m_done;  // finished, not yet handed out
+  size_t m_inFlight = 0;
+  size_t m_writesInFlight = 0;
+  size_t m_cancelsInFlight = 0;
+  bool m_cancelled = false;
+  uint64_t m_cutAt = kNoCut;
+  uint64_t m_cutDone = kNoCut;
+};
+
+}  // namespace
+
+std::unique_ptr<TransferQueue> MakeUringQueue(int fd, size_t depth) {
+  if (depth == 0) depth = 1;
+  auto queue = std::make_unique<UringQueue>(fd, depth);
+  if (!queue->Ready()) return nullptr;
+  return queue;
+}
+
+}  // namespace zandrel
+
+#else
+
+namespace zandrel {
+
+std::unique_ptr<TransferQueue> MakeUringQueue(int, size_t) { return nullptr; }
+
+}  // namespace zandrel
+
+#endif
