@@ -130,6 +130,12 @@ start() {
     echo "medium.sh: $loop runs without direct I/O; reads still reach the medium" \
          "because the image is opened with direct_io" >&2
   fi
+  # The loop device may merge neighbouring requests into one read of the
+  # image, and the FUSE program fails such a read as a whole. A real medium
+  # reports the sector that failed and the kernel completes the ones before
+  # it; unmerged requests keep a fault where it was put.
+  echo 2 >"/sys/block/${loop#/dev/}/queue/nomerges" 2>/dev/null ||
+    echo "medium.sh: cannot keep $loop from merging requests" >&2
 
   if [[ $fs == none ]]; then
     ((${#faults[@]} == 0)) || control "$state" "${faults[@]}"
