@@ -31,7 +31,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 build-tsan/tests/engine/zandrel_engine_tests
 build-tsan/tests/cli/zandrel_cli_tests
 build-tsan/tests/dialog_logic/zandrel_dialog_logic_tests
-TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests
+# The folder chooser's test runs no worker and needs a home folder of its
+# own, which CTest gives it in the other builds.
+TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests \
+  --gtest_filter=-FolderBrowser*
 
 # The Windows programs, cross-built with MinGW-w64; their suites,
 # zandrel-cli.exe against the Linux zandrel-cli and zandrel.exe's dialogs
