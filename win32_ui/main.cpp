@@ -21,26 +21,21 @@ namespace {
 // the command prompt that started it is borrowed for the text.
 void ShowVersion() {
   const std::string text = zandrel::VersionText("zandrel");
-  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    DWORD mode = 0;
-    if (GetConsoleMode(out, &mode)) {
-      const std::wstring wide = zandrel::Wide(text);
-      WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    } else if (out != nullptr && out != INVALID_HANDLE_VALUE) {
-      WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    FreeConsole();
-    return;
-  }
+  const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD written = 0;
-  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-      WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-    return;
+  DWORD mode = 0;
+  bool shown = false;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+    if (GetConsoleMode(out, &mode)) {
+      const std::wstring wide = zandrel::Wide(text);
+      shown = WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    } else {
+      shown = WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+    }
   }
-  MessageBoxW(nullptr, zandrel::Wide(text).c_str(), L"Zandrel", MB_OK | MB_ICONINFORMATION);
+  if (attached) FreeConsole();
+  if (!shown) MessageBoxW(nullptr, zandrel::Wide(text).c_str(), L"Zandrel", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/windows/gui/gui_driver.h"
 
+#include "win32_ui/wide_text.h"
+
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -10,23 +12,6 @@ namespace {
 
 // The static control that holds a message box's text.
 constexpr int kMessageBoxTextId = 0xFFFF;
-
-std::wstring WideText(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8Text(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
 
 struct EnumState {
   DWORD processId;
@@ -66,7 +51,7 @@ std::string WindowText(HWND window) {
   SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                       5000, &copied);
   text.resize(copied);
-  return Utf8Text(text);
+  return Utf8(text);
 }
 
 std::string ItemText(HWND dialog, int id) {
@@ -83,7 +68,7 @@ bool ItemChecked(HWND dialog, int id) {
 void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 void SetItemText(HWND dialog, int id, const std::string& utf8) {
-  const std::wstring text = WideText(utf8);
+  const std::wstring text = Wide(utf8);
   SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
