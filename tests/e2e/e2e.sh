@@ -144,7 +144,8 @@ case_flips() {
   (($(report_count "mit Datenmüll") == 0)) || fail "flips read as corrupted"
 }
 
-# A dying medium: every read from the place of 8 MByte into 1.zdl fails.
+# A dying medium: every read from the place of 8 MByte into 1.zdl on fails;
+# the first unit of the file lying there is named.
 case_read_error() {
   require_cli
   new_medium dying --size 128M
@@ -153,10 +154,13 @@ case_read_error() {
   local at
   at=$(physical_offset "$MNT/1.zdl" $((8 * MB)))
   [[ -n "$at" ]] || fail "cannot locate 1.zdl on the medium"
+  local first
+  first=$(first_unit_reaching "$MNT/1.zdl" "$at")
+  ((first <= 8 * MB)) || fail "1.zdl mapped wrongly: first unit reaching $at at $first"
   medium_control "fail-from $at"
   cli verify "$MNT"
   expect_rc 2
-  expect_out "Fehler beim Lesen der Datei '$MNT/1.zdl', Offset 0x800000."
+  expect_out "$(printf "Fehler beim Lesen der Datei '%s', Offset 0x%x." "$MNT/1.zdl" "$first")"
   expect_out "Code 5)"
 }
 

@@ -182,3 +182,20 @@ physical_offset() {
   filefrag -v -b"$bs" "$file" | awk -F '[: .]+' -v want=$((byte / bs)) -v bs="$bs" '
     $2 ~ /^[0-9]+$/ && NF >= 7 && want >= $3 && want <= $4 { printf "%d\n", ($5 + want - $3) * bs; exit }'
 }
+
+# first_unit_reaching FILE AT: file offset of the first MByte unit of FILE,
+# in file order, that has data at or past byte AT of the block device. Its
+# read is the first to fail once the medium fails from AT on. The file need
+# not lie on the medium in its own order: writes in flight together may be
+# given their blocks in another.
+first_unit_reaching() {
+  local file=$1 at=$2 bs
+  bs=$(stat -f -c %S "$file")
+  filefrag -v -b"$bs" "$file" | awk -F '[: .]+' -v at="$at" -v bs="$bs" -v mb=$((1 << 20)) '
+    $2 ~ /^[0-9]+$/ && NF >= 7 && ($6 + 1) * bs > at {
+      first = int(at / bs) - $5; if (first < 0) first = 0
+      l = $3 + first
+      if (best == "" || l < best) best = l
+    }
+    END { if (best != "") printf "%d\n", int(best * bs / mb) * mb }'
+}
