@@ -87,6 +87,7 @@ void CTestJob::WriteTestFiles() {
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
     const uint64_t fileEnd = std::min(fileStart + FILE_BYTES, dataEnd);
+    file->Reserve(fileEnd - fileStart);
     struct Slot {
       uint64_t submitted = 0;  // ticks
       uint64_t spent = 0;      // the medium's ticks for it

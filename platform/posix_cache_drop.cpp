@@ -88,10 +88,16 @@ bool AnyPageResident(int fd, uint64_t bytes) {
   void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return false;
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> resident((bytes + page - 1) / page);
+  // Piece by piece, to stop at the first page found: the backing file of a
+  // loop device on tmpfs is resident as a whole, and looking up every page
+  // of it costs more CPU than reading the test file.
+  constexpr size_t kPiecePages = 16384;
+  std::vector<unsigned char> resident(kPiecePages);
   bool any = false;
-  if (mincore(map, bytes, resident.data()) == 0) {
-    for (unsigned char r : resident) any = any || (r & 1) != 0;
+  for (uint64_t at = 0; at < bytes && !any; at += kPiecePages * page) {
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(bytes - at, kPiecePages * page));
+    if (mincore(static_cast<char*>(map) + at, len, resident.data()) != 0) break;
+    for (size_t i = 0; i < (len + page - 1) / page; ++i) any = any || (resident[i] & 1) != 0;
   }
   munmap(map, bytes);
   return any;

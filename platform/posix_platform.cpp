@@ -83,7 +83,9 @@ class PosixFile final : public File {
   PosixFile(int fd, bool direct, bool threadedQueue)
       : m_fd(fd), m_direct(direct), m_threadedQueue(threadedQueue) {}
   ~PosixFile() override {
-    if (m_fd != -1) close(m_fd);
+    if (m_fd == -1) return;
+    GiveBackReserve();
+    close(m_fd);
   }
 
   bool Read(void* buffer, size_t len, uint64_t offset, size_t* got, SystemError* err) override {
@@ -134,6 +136,7 @@ class PosixFile final : public File {
   }
 
   bool Close(SystemError* err) override {
+    GiveBackReserve();
     const int fd = m_fd;
     m_fd = -1;
     // After EINTR the descriptor is gone all the same; retrying could close
@@ -147,6 +150,15 @@ class PosixFile final : public File {
     if (fstat(m_fd, &st) != 0) return Fail(err, errno);
     *bytes = static_cast<uint64_t>(st.st_size);
     return true;
+  }
+
+  // Without it, direct writes that extend the file and run side by side
+  // (io_uring) may each be given their blocks in whatever order they get
+  // the inode: the file ends up scattered over the medium in pieces.
+  void Reserve(uint64_t bytes) override {
+    const int done = fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, Offset(bytes));
+    // Running out of space may leave part of it set aside all the same.
+    if (done == 0 || errno == ENOSPC) m_reserved = std::max(m_reserved, bytes);
   }
 
   bool IsDirect() const override { return m_direct; }
@@ -168,6 +180,15 @@ class PosixFile final : public File {
  private:
   static off_t Offset(uint64_t value) { return static_cast<off_t>(value); }
 
+  // Blocks set aside past the end of the file are freed by cutting it to
+  // the length it has.
+  void GiveBackReserve() {
+    if (m_reserved == 0) return;
+    m_reserved = 0;
+    struct stat st {};
+    if (fstat(m_fd, &st) == 0) IgnoreFailure(ftruncate(m_fd, st.st_size));
+  }
+
   void UndoPartialWrite() {
     // The write's own error is what the caller needs to see.
     if (m_position >= m_length) IgnoreFailure(ftruncate(m_fd, Offset(m_length)));
@@ -177,6 +198,7 @@ class PosixFile final : public File {
   bool m_direct;
   bool m_threadedQueue;
   uint64_t m_position = 0;
+  uint64_t m_reserved = 0;  // bytes from the start set aside by Reserve
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
 };
 

@@ -283,6 +283,39 @@ TEST(PosixPlatform, FullMediumFailsTheWriteWithDiskFullAndKeepsWholeUnits) {
   EXPECT_EQ(freeBefore - freeAfter, 4 * kUnit);
 }
 
+// Space set aside for a file's writes is taken at once, leaves the length
+// alone and comes back for what was not written, whether the file is closed
+// or dropped (a stopped run); also when more was asked than is free.
+TEST(PosixPlatform, ReservedSpaceNotWrittenComesBackWhenTheFileCloses) {
+  ScopedMount tmpfs("tmpfs", "size=8m");
+  SKIP_UNLESS_MOUNTED(tmpfs);
+  PosixPlatform platform;
+  SystemError err;
+  uint64_t freeBefore = 0, total = 0, space = 0;
+  ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &freeBefore, &total, &err));
+  for (const bool closed : {true, false}) {
+    for (const uint64_t reserve : {6 * kUnit, 64 * kUnit}) {
+      SCOPED_TRACE(::testing::Message() << "closed " << closed << ", reserve " << reserve);
+      const std::string path = tmpfs.path() + "/1.zdl";
+      auto file = platform.CreateNew(path, &err);
+      ASSERT_NE(file, nullptr);
+      file->Reserve(reserve);
+      uint64_t size = 1;
+      ASSERT_TRUE(file->Size(&size, &err));
+      EXPECT_EQ(size, 0u);
+      ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &space, &total, &err));
+      if (reserve < freeBefore) EXPECT_EQ(freeBefore - space, reserve);
+      ASSERT_TRUE(WriteUnits(*file, 2, &err));
+      if (closed) ASSERT_TRUE(file->Close(&err));
+      file.reset();
+      ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &space, &total, &err));
+      EXPECT_EQ(freeBefore - space, 2 * kUnit);
+      EXPECT_EQ(std::filesystem::file_size(path), 2 * kUnit);
+      ASSERT_TRUE(platform.RemoveFile(path, &err));
+    }
+  }
+}
+
 TEST(PosixPlatform, ReadOnlyMediumRefusesCreateAsAccessDenied) {
   ScopedMount readOnly("tmpfs", "size=1m", MS_RDONLY);
   SKIP_UNLESS_MOUNTED(readOnly);
