@@ -87,7 +87,6 @@ void CTestJob::WriteTestFiles() {
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
     const uint64_t fileEnd = std::min(fileStart + FILE_BYTES, dataEnd);
-    file->Reserve(fileEnd - fileStart);
     struct Slot {
       uint64_t submitted = 0;  // ticks
       uint64_t spent = 0;      // the medium's ticks for it
@@ -96,6 +95,7 @@ void CTestJob::WriteTestFiles() {
     };
     std::vector<Slot> inHand(slots);
     uint64_t nextUnit = offset;  // offset of the next unit to submit
+    uint64_t reservedEnd = offset;
     size_t inFlight = 0;
     bool stopped = false;
     bool ended = false;  // a unit came back not written: nothing more is counted
@@ -111,6 +111,13 @@ void CTestJob::WriteTestFiles() {
             stopped = true;
             writes->Cancel();
             break;
+          }
+          // Space for the writes that may be in flight together, set aside
+          // in one piece so that they lie in file order; no further ahead,
+          // so that other programs on the medium still find theirs.
+          if (nextUnit >= reservedEnd) {
+            reservedEnd = std::min(nextUnit + slots * UNIT_BYTES, fileEnd);
+            file->Reserve(reservedEnd - fileStart);
           }
           const size_t index = static_cast<size_t>(nextUnit / UNIT_BYTES % slots);
           kernels::FillPatternWords(reinterpret_cast<uint64_t*>(units[index]), SECTORS_PER_UNIT,

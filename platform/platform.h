@@ -65,12 +65,12 @@ class File {
 
   virtual bool Size(uint64_t* bytes, SystemError* err) = 0;
 
-  // Asks the file system to set aside the first `bytes` of a new file for
-  // the writes to come, so that writes in flight together still get their
-  // blocks in the file's order. The file's length stays as it is, and what
-  // was set aside and not written is given back when the file closes. Only
-  // a hint: where the file system cannot, nothing changes.
-  virtual void Reserve(uint64_t bytes) { (void)bytes; }
+  // Asks the file system to set aside the space of a new file up to byte
+  // `end` for the writes to come, so that writes in flight together still
+  // get their blocks in the file's order. The file's length stays as it
+  // is, and what was set aside and not written is given back when the file
+  // closes. Only a hint: where the file system cannot, nothing changes.
+  virtual void Reserve(uint64_t end) { (void)end; }
 
   // False when the filesystem refused direct I/O and the backend fell back to
   // buffered transfers that drop the file's cached pages around every use.

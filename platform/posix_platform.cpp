@@ -155,10 +155,11 @@ class PosixFile final : public File {
   // Without it, direct writes that extend the file and run side by side
   // (io_uring) may each be given their blocks in whatever order they get
   // the inode: the file ends up scattered over the medium in pieces.
-  void Reserve(uint64_t bytes) override {
-    const int done = fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, Offset(bytes));
+  void Reserve(uint64_t end) override {
+    if (end <= m_reserved) return;
+    const int done = fallocate(m_fd, FALLOC_FL_KEEP_SIZE, Offset(m_reserved), Offset(end - m_reserved));
     // Running out of space may leave part of it set aside all the same.
-    if (done == 0 || errno == ENOSPC) m_reserved = std::max(m_reserved, bytes);
+    if (done == 0 || errno == ENOSPC) m_reserved = end;
   }
 
   bool IsDirect() const override { return m_direct; }
@@ -198,7 +199,7 @@ class PosixFile final : public File {
   bool m_direct;
   bool m_threadedQueue;
   uint64_t m_position = 0;
-  uint64_t m_reserved = 0;  // bytes from the start set aside by Reserve
+  uint64_t m_reserved = 0;  // the file's space is set aside up to here
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
 };
 
