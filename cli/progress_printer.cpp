@@ -67,7 +67,10 @@ void ProgressPrinter::Note(const std::string& text) {
   const std::string open = m_shownText;
   if (m_terminal && m_shownWidth > 0) {
     // Wipe the progress line, print the note, and show the line again below.
-    WriteText(m_out, "\r" + std::string(m_shownWidth, ' ') + "\r");
+    std::string wipe(m_shownWidth + 2, ' ');
+    wipe.front() = '\r';
+    wipe.back() = '\r';
+    WriteText(m_out, wipe);
     m_shownWidth = 0;
     m_shownText.clear();
   }

@@ -4,11 +4,16 @@
 # packages and from the CRoaring sources).
 install(TARGETS zandrel-cli RUNTIME DESTINATION .)
 # The desktop program's folder may come after this one: looked for once
-# every folder is read.
+# every folder is read. The programs the .zip holds are written down for
+# its check (tests/packaging/check_windows_zip.sh).
 function(zandrel_install_windows_desktop_program)
+  set(programs zandrel-cli.exe)
   if(TARGET zandrel_win32)
     install(TARGETS zandrel_win32 RUNTIME DESTINATION . COMPONENT zandrel)
+    list(APPEND programs zandrel.exe)
   endif()
+  list(JOIN programs "\n" programs)
+  file(WRITE ${PROJECT_BINARY_DIR}/zip-programs.txt "${programs}\n")
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zandrel_install_windows_desktop_program)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)

@@ -9,7 +9,7 @@ set -euo pipefail
 dir=${1:?usage: $0 DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-if found=$(ls -d "$dir"/CRoaring-*/ 2>/dev/null | head -n 1) && [[ -n $found ]]; then
+if found=$(ls -d "$dir"/CRoaring-*/ 2>/dev/null | sed -n 1p) && [[ -n $found ]]; then
   echo "$found"
   exit 0
 fi
@@ -30,7 +30,7 @@ apt-get "${apt_options[@]}" update >&2
 # The upstream tarball is all the build needs; Debian's packaging part may
 # be missing from a mirror without harm.
 (cd "$dir" && apt-get "${apt_options[@]}" source --download-only croaring >&2) || true
-orig=$(ls "$dir"/croaring_*.orig.tar.* 2>/dev/null | head -n 1)
+orig=$(ls "$dir"/croaring_*.orig.tar.* 2>/dev/null | sed -n 1p)
 [[ -n $orig ]] || { echo "croaring sources not fetched" >&2; exit 1; }
 tar -xf "$orig" -C "$dir"
 ls -d "$dir"/CRoaring-*/

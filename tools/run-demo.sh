@@ -6,7 +6,7 @@
 # zandrel-cli's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" = 0 ]; then tools/install-deps.sh >&2; fi
+if [ "$(id -u)" = 0 ]; then tools/install-deps.sh cli >&2; fi
 
 build=build-demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_GUI=OFF \

@@ -406,7 +406,7 @@ case_unmounted() {
   expect_rc 1
   expect_out "Der Datenträger ist wahrscheinlich defekt."
   local left
-  left=$(find "$MNT" -mindepth 1 | head)
+  left=$(find "$MNT" -mindepth 1 | sed -n 1,10p)
   [[ -z "$left" ]] || fail "the run wrote to the system disk: $left"
 }
 
@@ -429,7 +429,7 @@ case_killed() {
 # json_number KEY: the first number under "KEY" in the JSON document on
 # stdout (the documents are printed one key a line).
 json_number() {
-  grep -oP -- "\"$1\": \K[0-9]+" <<<"$OUT" | head -n 1
+  grep -oP -- "\"$1\": \K[0-9]+" <<<"$OUT" | sed -n 1p
 }
 
 # The counterfeits of the early warning: 8 GByte reported, 1 GByte stored.

@@ -13,7 +13,7 @@
 set -euo pipefail
 deb=$(realpath "$1")
 [ "$(id -u)" = 0 ] || { echo "check_deb.sh: needs root (apt-get install)"; exit 1; }
-if dpkg-query -W -f='${Status}' zandrel 2>/dev/null | grep -q installed; then
+if [[ $(dpkg-query -W -f='${Status}' zandrel 2>/dev/null || true) == *' installed' ]]; then
   echo "check_deb.sh: a zandrel package is installed already; not touching it"
   exit 1
 fi
@@ -92,7 +92,7 @@ sed 's/^/   /' "$work/lintian"
 say "purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=600 zandrel >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log"; echo "purge failed"; fail=1; }
-if dpkg-query -W -f='${Status}' zandrel 2>/dev/null | grep -q installed; then
+if [[ $(dpkg-query -W -f='${Status}' zandrel 2>/dev/null || true) == *' installed' ]]; then
   echo "zandrel still installed"; fail=1
 fi
 while read -r file; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows .zip holds, in one folder named like the .zip, the programs
-# (zandrel.exe when the build made the desktop program), README, the command
+# the build packs (its zip-programs.txt, written when it was configured), README, the command
 # line's reference and the licence texts of Zandrel and of every library
 # linked into the .exe files, and nothing else; the programs are x86-64
 # Windows executables.
@@ -8,12 +8,11 @@
 set -euo pipefail
 zip=$1 build=$2
 top=$(basename "$zip" .zip)
-expected=(zandrel-cli.exe README.md zandrel-cli.md
-          licenses/Zandrel.txt licenses/CLI11.txt licenses/fmt.txt licenses/nlohmann-json.txt
-          licenses/CRoaring.txt licenses/mingw-w64-runtime.txt licenses/gcc-runtime-libraries.txt)
-if cmake --build "$build" --target help 2>/dev/null | grep -qE '(^|[ /])zandrel_win32:'; then
-  expected+=(zandrel.exe)
-fi
+[ -s "$build/zip-programs.txt" ] || { echo "$build/zip-programs.txt missing: configure $build first"; exit 1; }
+mapfile -t expected <"$build/zip-programs.txt"
+expected+=(README.md zandrel-cli.md
+           licenses/Zandrel.txt licenses/CLI11.txt licenses/fmt.txt licenses/nlohmann-json.txt
+           licenses/CRoaring.txt licenses/mingw-w64-runtime.txt licenses/gcc-runtime-libraries.txt)
 work=$(mktemp -d /tmp/zandrel-zip-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 printf '%s\n' "${expected[@]/#/$top/}" | sort >"$work/expected"
@@ -25,7 +24,8 @@ if ! diff -u "$work/expected" "$work/listed"; then
 fi
 unzip -q "$zip" -d "$work/unpacked"
 for exe in "$work/unpacked/$top"/*.exe; do
-  file -b "$exe" | grep -q '^PE32+ executable (.*) x86-64' || { echo "$exe: $(file -b "$exe")"; fail=1; }
+  kind=$(file -b "$exe")
+  [[ $kind =~ ^PE32\+\ executable\ \(.*\)\ x86-64 ]] || { echo "$exe: $kind"; fail=1; }
 done
 for text in "$work/unpacked/$top"/licenses/*.txt; do
   [ -s "$text" ] || { echo "empty: ${text#"$work/unpacked/"}"; fail=1; }

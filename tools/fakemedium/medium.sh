@@ -59,7 +59,7 @@ our_daemon() {
   [[ -f "$state/fuse.pid" ]] || return 1
   pid=$(<"$state/fuse.pid")
   [[ -r "/proc/$pid/cmdline" ]] || return 1
-  tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "--backing=$state/backing" || return 1
+  [[ $(tr '\0' ' ' <"/proc/$pid/cmdline") == *"--backing=$state/backing"* ]] || return 1
   echo "$pid"
 }
 
