@@ -11,7 +11,7 @@ case $arch in
   *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
 esac
 if [ "$(id -u)" = 0 ]; then
-  tools/install-deps.sh
+  tools/install-deps.sh windows
   # The test command needs only the 64-bit compiler; the 32-bit one on demand.
   if [ "$arch" = i686 ] && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \

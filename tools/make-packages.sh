@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if (($# == 0)); then
-  if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
+  if [ "$(id -u)" = 0 ]; then tools/install-deps.sh gui windows packages; fi
   linux=build-release windows=build-win64-release
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZANDREL_BUILD_TESTS=OFF -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF

@@ -7,7 +7,7 @@
 # build's suites under Wine; then makes the packages and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" = 0 ]; then tools/install-deps.sh; fi
+if [ "$(id -u)" = 0 ]; then tools/install-deps.sh all; fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
