@@ -21,9 +21,9 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
        libfuse3-dev fuse3
        e2fsprogs xfsprogs btrfs-progs util-linux psmisc
        ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
-       time python3 fio zsh)
+       time python3 fio zsh clang)
 windows=(g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth)
-packages=(go-md2man dpkg-dev file lintian unzip appstream)
+packages=(go-md2man dpkg-dev file lintian unzip appstream desktop-file-utils)
 
 wanted=("${cli[@]}")
 (($# > 0)) || set -- all

@@ -73,7 +73,7 @@ excluded() {
   done
   return 1
 }
-for file in /usr/share/man/man1/zandrel-cli.1.gz /usr/share/bash-completion/completions/zandrel-cli \
+for file in /usr/share/man/man1/zandrel-cli.1.gz /usr/share/man/man1/zandrel.1.gz /usr/share/bash-completion/completions/zandrel-cli \
             /usr/share/zsh/vendor-completions/_zandrel-cli /usr/share/applications/org.zandrel.Zandrel.desktop \
             /usr/share/metainfo/org.zandrel.Zandrel.metainfo.xml /usr/share/doc/zandrel/copyright \
             /usr/share/doc/zandrel/changelog.gz; do
@@ -85,9 +85,9 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/zandrel/changelog.gz
 
 say "lintian"
 lintian_rc=0
-lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || lintian_rc=$?
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || lintian_rc=$?
 sed 's/^/   /' "$work/lintian"
-((lintian_rc == 0)) || { echo "lintian found errors"; fail=1; }
+((lintian_rc == 0)) || { echo "lintian found errors or warnings"; fail=1; }
 
 say "purge"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=600 zandrel >"$work/purge.log" 2>&1 ||
