@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the .deb into this machine as a user would (apt-get install
 # ./zandrel_*.deb), runs the installed programs (--version, a 16 MByte write
-# and verify), runs lintian (errors fail, warnings are listed), then purges
+# and verify), runs lintian (errors and warnings fail), then purges
 # the package and every package its installation pulled in, and checks that
 # none of its files is left. Root only.
 #
