@@ -1,7 +1,7 @@
-# The Windows .zip: the programs at its top, with README, the command line's
-# reference and the licence texts of Zandrel and of everything linked into
-# the statically linked .exe files (taken from the build machine's Debian
-# packages and from the CRoaring sources).
+# The Windows .zip: the programs at its top, with a Windows user's README,
+# the command line's reference and the licence texts of Zandrel and of
+# everything linked into the statically linked .exe files (taken from the
+# build machine's Debian packages and from the CRoaring sources).
 install(TARGETS zandrel-cli RUNTIME DESTINATION .)
 # The desktop program's folder may come after this one: looked for once
 # every folder is read. The programs the .zip holds are written down for
@@ -16,7 +16,7 @@ function(zandrel_install_windows_desktop_program)
   file(WRITE ${PROJECT_BINARY_DIR}/zip-programs.txt "${programs}\n")
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zandrel_install_windows_desktop_program)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt DESTINATION . RENAME README.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md DESTINATION . RENAME zandrel-cli.md)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/copyright DESTINATION licenses RENAME Zandrel.txt)
 
