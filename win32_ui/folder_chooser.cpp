@@ -40,7 +40,9 @@ std::optional<std::wstring> FolderChooser::Choose(HWND owner, const std::wstring
   }
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
-  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  // FOS_NOCHANGEDIR: the process never keeps a current directory on the
+  // stick, which would stop "safely remove" between runs.
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
   dialog->SetTitle(title.c_str());
   if (current) {
     ComPtr<IShellItem> start;
