@@ -2,6 +2,7 @@
 # Makes the packages a user installs, into out/packages/:
 #   zandrel_VERSION_amd64.deb             (Debian 12 / Ubuntu: both programs)
 #   zandrel-VERSION-windows-x86_64.zip    (Windows 10 and 11, x64)
+#   zandrel-VERSION-windows-x86_64.msi    (the same, as an installer)
 #
 #   tools/make-packages.sh                 builds both in Release first
 #   tools/make-packages.sh LINUX WINDOWS   packs two existing build folders
@@ -35,4 +36,6 @@ pack() {  # BUILD_DIR PATTERN
 }
 pack "$linux" '*.deb'
 pack "$windows" '*.zip'
+zip=$(ls out/packages/zandrel-*-windows-*.zip)
+packaging/make_msi.sh "$zip" "${zip%.zip}.msi"
 ls -1 out/packages/zandrel[_-]*

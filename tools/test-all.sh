@@ -53,6 +53,7 @@ ctest --test-dir build-win64 --output-on-failure --no-tests=error -j"$jobs"
 # it keeps away from an installed zandrel).
 tools/make-packages.sh build build-win64
 tests/packaging/check_windows_zip.sh out/packages/zandrel-*-windows-x86_64.zip build-win64
+tests/packaging/check_windows_msi.sh out/packages/zandrel-*-windows-x86_64.msi build-win64
 if [ "$(id -u)" = 0 ]; then
   tests/packaging/check_deb.sh out/packages/zandrel_*.deb
 else
