@@ -108,6 +108,7 @@ class Prober {
   std::vector<Run> m_flush;
   std::vector<JournalEntry> m_entries;
   uint64_t m_wrapPeriod = 0;  // blocks; 0 while no wrap is seen
+  bool m_flushed = false;     // the flush area was written at least once
 };
 
 void Prober::Plan() {
@@ -187,6 +188,7 @@ std::vector<IoStatus> Prober::WriteStamps(const std::vector<uint64_t>& points) {
 // flush itself changes nothing, and pushes the stamps out of any cache
 // smaller than it. Blocks in `keep` carry stamps now and are left alone.
 void Prober::Flush(const std::set<uint64_t>& keep) {
+  m_flushed = true;
   Buffer buf = NewBuffer(size_t{kChunkBlocks} * m_bs);
   size_t e = 0;  // the flush runs were saved first, in order
   for (const Run& r : m_flush) {
@@ -289,7 +291,16 @@ bool Prober::Restore(const std::vector<JournalEntry>& entries, const RunId& run)
 ProbeResult Prober::UndoAndFinish(Verdict v) {
   if (m_killed) return Finish(Verdict::kKilled);
   Phase(ProbePhase::kUndoing);
-  if (!Restore(m_entries, m_run)) {
+  // A flush area never written needs no undo (a journal found at the next
+  // start undoes all of it, which is as safe).
+  std::vector<JournalEntry> unflushed;
+  if (!m_flushed) {
+    uint64_t flushBlocks = 0;
+    for (const Run& r : m_flush) flushBlocks += r.count;
+    unflushed.assign(std::make_move_iterator(m_entries.begin() + static_cast<ptrdiff_t>(flushBlocks)),
+                     std::make_move_iterator(m_entries.end()));
+  }
+  if (!Restore(m_flushed ? m_entries : unflushed, m_run)) {
     if (m_killed) return Finish(Verdict::kKilled);
     if (m_result.failedStep == FailedStep::kNone) m_result.failedStep = FailedStep::kRestore;
     return Finish(Verdict::kUnfinished);
