@@ -67,8 +67,17 @@ case_probe_wrap() {
 case_probe_drop() {
   raw_medium zero --size 512M --real 100M --beyond zero
   probe_expect "$DEV" 1 dropped-writes 100
-  raw_medium ff --size 256M --real 77M --beyond ff
+  # With a cheap stick's random-access cost on every request.
+  raw_medium ff --size 256M --real 77M --beyond ff --latency 1
+  local start end
+  start=$(date +%s%N)
+  dd if="$DEV" of=/dev/null bs=4K count=200 iflag=direct status=none
+  end=$(date +%s%N)
+  (((end - start) / 1000000 >= 200)) || fail "200 reads at 1 ms latency took only $(((end - start) / 1000000)) ms"
   probe_expect "$DEV" 1 dropped-writes 77
+  local seconds
+  seconds=$(json .seconds)
+  [[ ${seconds%.*} -ge 1 ]] || fail "the probe of a 1 ms medium took only $seconds s"
 }
 
 case_probe_genuine() {
