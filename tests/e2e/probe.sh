@@ -89,36 +89,39 @@ case_probe_genuine() {
   expect_rc 0
 }
 
-# SIGKILL while stamping and while flushing: the next probe undoes the
-# journal first, and the device is as it was.
-case_probe_killed() {
-  raw_medium killed --size 512M --real 96M --beyond wrap
-  local before after point
+# kill_and_recover POINT: SIGKILL once the probe of DEV has written POINT
+# bytes, then a new probe undoes the journal first; the device is as before.
+kill_and_recover() {
+  local point=$1 bytes start before
+  bytes=$(numfmt --from=iec "$point")
   before=$(device_hash "$DEV")
-  for point in 64K 6M; do
-    local bytes
-    bytes=$(numfmt --from=iec "$point")
-    medium_control "speed 4"
-    local start
-    start=$(medium_counter bytes-written)
-    our_device "$DEV"
-    cli_background "kill$point" probe "$DEV" --yes --journal-dir "$WORK/journal"
-    local tries=600
-    while (($(medium_counter bytes-written) - start < bytes)); do
-      ((tries-- > 0)) || fail "the probe did not write $point"
-      sleep 0.05
-    done
-    kill -9 "$BG_PID"
-    wait "$BG_PID" 2>/dev/null || true
-    medium_control "speed 0"
-    [[ -n "$(ls -A "$WORK/journal")" ]] || fail "no journal after the kill at $point"
-    log "killed after $point written"
-    probe "$DEV"
-    expect_rc 1
-    [[ $(json .restored_earlier) == true ]] || fail "the killed probe was not undone"
-    after=$(device_hash "$DEV")
-    [[ $after == "$before" ]] || fail "the device changed after the kill at $point"
+  medium_control "speed 4"
+  start=$(medium_counter bytes-written)
+  our_device "$DEV"
+  cli_background "kill$point" probe "$DEV" --yes --journal-dir "$WORK/journal"
+  local tries=600
+  while (($(medium_counter bytes-written) - start < bytes)); do
+    ((tries-- > 0)) || fail "the probe did not write $point"
+    sleep 0.05
   done
+  kill -9 "$BG_PID"
+  wait "$BG_PID" 2>/dev/null || true
+  medium_control "speed 0"
+  [[ -n "$(ls -A "$WORK/journal")" ]] || fail "no journal after the kill at $point"
+  log "killed after $point written"
+  probe "$DEV"
+  expect_rc 1
+  [[ $(json .restored_earlier) == true ]] || fail "the killed probe was not undone"
+  [[ $(device_hash "$DEV") == "$before" ]] || fail "the device changed after the kill at $point"
+}
+
+# SIGKILL while stamping, while undoing, and while flushing.
+case_probe_killed() {
+  raw_medium killed-wrap --size 512M --real 96M --beyond wrap
+  kill_and_recover 64K   # 512 stamps of 512 bytes: while stamping
+  kill_and_recover 300K  # past the stamps: while undoing
+  raw_medium killed-zero --size 512M --real 96M --beyond zero
+  kill_and_recover 8M    # the 32 MByte flush of a device that drops writes
 }
 
 # Refused before anything is written: a mounted device, and an answer that
