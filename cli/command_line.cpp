@@ -82,6 +82,25 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
   status->add_option("DIR", options->target, "Folder on the medium")->required();
 
   for (CLI::App* sub : {write, verify, status}) sub->fallthrough();
+
+#ifndef _WIN32  // the probe comes to Windows when it can be tested there
+  CLI::App* probe = app.add_subcommand(
+      "probe", "Probe the whole device DEVICE in a minute: does it keep what it claims? Writes "
+               "a few thousand blocks and restores them (docs/probe.md)");
+  probe->add_option("DEVICE", options->target, "A whole device, e.g. /dev/sdb")->required();
+  probe->add_flag("--yes", options->yes,
+                  "Do not ask for confirmation (otherwise the device name must be typed)");
+  probe->add_flag("--undo", options->undo,
+                  "Only undo an interrupted probe of DEVICE from its journal");
+  probe->add_option("--journal-dir", options->journalDir,
+                    "Folder for the undo journal on this computer's disk (default: "
+                    "$ZANDREL_PROBE_JOURNAL_DIR or /var/lib/zandrel)")
+      ->type_name("DIR");
+  probe->footer(
+      "Exit status: 0 keeps what it claims, 1 counterfeit or defective, 2 could not finish\n"
+      "(the journal is kept), 3 refused, 130 stopped (after restoring).");
+  probe->fallthrough();
+#endif
 }
 
 // "TEXT:{de,ru}" -> "TEXT" and {"de", "ru"}: CLI11 appends the values that

@@ -3,6 +3,8 @@
 //                                              [--stop-at-first-sign] [--speed-csv FILE]
 //   zandrel-cli [--lang de|ru] [--json] verify DIR [--endless] [--speed-csv FILE]
 //   zandrel-cli [--lang de|ru] [--json] status DIR
+//   zandrel-cli [--lang de|ru] [--json] probe  DEVICE [--yes] [--undo] [--journal-dir DIR]
+//                                              (Linux)
 //   zandrel-cli --help | --version
 #pragma once
 
@@ -16,12 +18,15 @@ namespace zandrel::cli {
 struct CliOptions {
   std::string language = "de";  // "de" or "ru"
   bool json = false;
-  std::string command;          // "write", "verify" or "status"
-  std::string target;           // DIR as given
+  std::string command;          // "write", "verify", "status" or "probe"
+  std::string target;           // DIR (DEVICE for probe) as given
   std::optional<uint64_t> mb;   // write: the amount; absent means all free space
   bool endless = false;
   bool stopAtFirstSign = false;        // write only
   std::optional<std::string> speedCsv;  // write and verify: a new file
+  bool yes = false;                     // probe: no confirmation asked
+  bool undo = false;                    // probe: only undo an interrupted probe
+  std::optional<std::string> journalDir;  // probe: where the undo journal goes
 };
 
 // Parses the arguments. Returns nothing when the program ends right here:

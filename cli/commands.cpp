@@ -10,6 +10,7 @@
 #include "cli/folder_access.h"
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
+#include "cli/probe_command.h"
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
@@ -108,6 +109,7 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 }  // namespace
 
 int RunCommand(const CliOptions& options) {
+  if (options.command == "probe") return ProbeCommand(options);
   CTestJob& job = g_testJob;
   job.SetTargetDir(options.target.c_str());
   const CommandContext context{options.command, options.target, options.language};

@@ -31,12 +31,14 @@ expect() {
   [[ $got == "$2" ]] || { echo "'$1': got '$got', expected '$2'"; fail=1; }
 }
 
-expect "zandrel-cli " "status verify write"
+expect "zandrel-cli " "probe status verify write"
 expect "zandrel-cli v" "verify"
 expect "zandrel-cli --la" "--lang"
 expect "zandrel-cli --lang " "de ru"
 expect "zandrel-cli --lang ru ver" "verify"
 expect "zandrel-cli write --st" "--stop-at-first-sign"
+expect "zandrel-cli probe --u" "--undo"
+expect "zandrel-cli probe --st" ""
 expect "zandrel-cli verify --st" ""
 expect "zandrel-cli status --e" ""
 expect "zandrel-cli write --json st" "stick"

@@ -14,8 +14,10 @@ help=$("$cli" --help) || { echo "zandrel-cli --help failed"; exit 1; }
 commands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | awk 'NF && !/:$/ { print $1 }')
 [[ -n $commands ]] || { echo "no commands in --help"; exit 1; }
 for command in "" $commands; do
-  [[ -z $command ]] || need "$command DIR" "the command $command"
   help=$("$cli" $command --help) || { echo "zandrel-cli $command --help failed"; fail=1; }
+  # The command with its operand as its usage line names it (DIR, DEVICE).
+  operand=$(sed -n 's/^Usage: .* \([A-Z][A-Z]*\)$/\1/p' <<<"$help" | head -n 1)
+  [[ -z $command ]] || need "$command ${operand:-DIR}" "the command $command"
   for option in $(grep -oE -- '(^|[ ,])--?[a-z][a-z0-9-]*' <<<"$help" | tr -d ' ,' | sort -u); do
     [[ $option == -h ]] && continue  # the page names the long form
     need "$option" "the option $option ($command --help)"

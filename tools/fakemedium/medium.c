@@ -46,6 +46,14 @@ static bool parse_speed(const char* text, double* bytes_per_second) {
   return true;
 }
 
+static bool parse_millis(const char* text, double* seconds) {
+  char* end = NULL;
+  double ms = strtod(text, &end);
+  if (end == text || *end != '\0' || ms < 0) return false;
+  *seconds = ms / 1000.0;
+  return true;
+}
+
 bool medium_config_parse(struct medium_config* config, const char* size, const char* real,
                          const char* beyond, const char* flip_every, const char* fail_from,
                          const char* speed, char* error, size_t error_len) {
@@ -133,15 +141,16 @@ static double now_seconds(void) {
 static void throttle(struct medium* m, size_t len) {
   pthread_mutex_lock(&m->lock);
   double speed = m->speed;
+  double latency = m->latency;
   double done = 0;
-  if (speed > 0) {
+  if (speed > 0 || latency > 0) {
     double start = now_seconds();
     if (m->next_free > start) start = m->next_free;
-    done = start + (double)len / speed;
+    done = start + latency + (speed > 0 ? (double)len / speed : 0);
     m->next_free = done;
   }
   pthread_mutex_unlock(&m->lock);
-  if (speed <= 0) return;
+  if (speed <= 0 && latency <= 0) return;
   double wait = done - now_seconds();
   if (wait <= 0) return;
   struct timespec ts = {(time_t)wait, (long)((wait - (double)(time_t)wait) * 1e9)};
@@ -296,6 +305,7 @@ const char* medium_control_help(void) {
          "  pull-after-read N    pull once N more bytes have been read\n"
          "  pull-after-write N   pull once N more bytes have been written\n"
          "  speed MBPS           MByte per second, 0 for no limit\n"
+         "  latency MS           milliseconds every transfer waits on top, 0 for none\n"
          "  discard-writes 1|0   acknowledge every write and store nothing (1), or store again\n";
 }
 
@@ -322,6 +332,9 @@ static bool apply_line(struct medium* m, const char* key, const char* value) {
     m->discard_writes = value[0] == '1';
   } else if (strcmp(key, "speed") == 0 && parse_speed(value, &speed)) {
     m->speed = speed;
+    m->next_free = 0;
+  } else if (strcmp(key, "latency") == 0 && parse_millis(value, &speed)) {
+    m->latency = speed;
     m->next_free = 0;
   } else {
     ok = false;
@@ -369,11 +382,11 @@ size_t medium_describe(struct medium* m, char* text, size_t capacity) {
   static const char* const kBeyond[] = {"wrap", "zero", "ff"};
   int n = snprintf(text, capacity,
                    "size %llu\nreal %llu\nbeyond %s\nflip-every %llu\nfail-from %s\n"
-                   "pull-after-read %s\npull-after-write %s\nspeed %.3f\ndiscard-writes %d\n"
+                   "pull-after-read %s\npull-after-write %s\nspeed %.3f\nlatency %.3f\ndiscard-writes %d\n"
                    "bytes-read %llu\nbytes-written %llu\nfailed-transfers %llu\n",
                    (unsigned long long)m->apparent, (unsigned long long)m->real,
                    kBeyond[m->beyond], (unsigned long long)m->flip_every, fail, after_read,
-                   after_write, m->speed / 1048576.0, m->discard_writes ? 1 : 0,
+                   after_write, m->speed / 1048576.0, m->latency * 1000.0, m->discard_writes ? 1 : 0,
                    (unsigned long long)m->bytes_read,
                    (unsigned long long)m->bytes_written, (unsigned long long)m->failed_transfers);
   pthread_mutex_unlock(&m->lock);

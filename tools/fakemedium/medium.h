@@ -42,6 +42,7 @@ struct medium {
   uint64_t bytes_written;
   uint64_t failed_transfers;
   double speed;
+  double latency;       // seconds every transfer waits, as a cheap stick's random access
   bool discard_writes;  // acknowledge writes, store nothing (a worn card)
   double next_free;  // monotonic seconds when the throttled link is free again
 };

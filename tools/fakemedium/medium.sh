@@ -28,12 +28,13 @@ usage: medium.sh start STATE [options]
   --flip-every N       } faults that start once the file system is mounted
   --fail-from BYTES    } (the file system itself is made on a sound medium)
   --speed MBPS         }
+  --latency MS         } milliseconds every transfer waits (a cheap stick's random access)
 The FUSE program is $ZANDREL_FAKEMEDIUM, or zandrel-fakemedium on PATH, or
 build/tools/fakemedium/zandrel-fakemedium of this source tree.
 
 Control lines (medium.sh control STATE "LINE"):
   flip-every N | fail-from BYTES|off | pull | reinsert
-  pull-after-read BYTES | pull-after-write BYTES | speed MBPS
+  pull-after-read BYTES | pull-after-write BYTES | speed MBPS | latency MS
   discard-writes 1|0
 EOF
 }
@@ -98,6 +99,7 @@ start() {
       --flip-every) faults+=("flip-every $2") ;;
       --fail-from) faults+=("fail-from $2") ;;
       --speed) faults+=("speed $2") ;;
+      --latency) faults+=("latency $2") ;;
       *) usage >&2; die "unknown option $1" ;;
     esac
     shift 2
@@ -177,7 +179,7 @@ stop() {
   [[ -f "$state/loop" ]] && loop=$(<"$state/loop")
   # A pulled or slowed medium would make the teardown fail or crawl.
   if [[ -n "$pid" && -e "$state/fuse/control" ]]; then
-    printf 'reinsert\nspeed 0\nflip-every 0\ndiscard-writes 0\n' >"$state/fuse/control" 2>/dev/null || true
+    printf 'reinsert\nspeed 0\nlatency 0\nflip-every 0\ndiscard-writes 0\n' >"$state/fuse/control" 2>/dev/null || true
   fi
 
   if [[ -f "$state/mounted" ]]; then
