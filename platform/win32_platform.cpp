@@ -13,6 +13,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/folder_names.h"
+
 namespace zandrel {
 namespace {
 
@@ -137,16 +139,6 @@ class Win32File final : public File {
   uint64_t m_position = 0;
 };
 
-bool EndsWithExtension(const std::wstring& name, const std::wstring& extension) {
-  if (name.size() < extension.size() + 1) return false;
-  const size_t dot = name.size() - extension.size() - 1;
-  if (name[dot] != L'.') return false;
-  for (size_t i = 0; i < extension.size(); ++i) {
-    if (std::towlower(name[dot + 1 + i]) != std::towlower(extension[i])) return false;
-  }
-  return true;
-}
-
 // FNV-1a over a volume's GUID path.
 uint64_t HashText(const std::wstring& text) {
   uint64_t hash = 0xcbf29ce484222325ULL;
@@ -219,12 +211,6 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
   return std::make_unique<Win32File>(handle.release(), create);
 }
 
-std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError* err) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide, err)) return nullptr;
-  return OpenWide(wide, create, std::wstring(), err);
-}
-
 bool FlushWide(const std::wstring& wide) {
   // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
   // system's cache: only data still on its way to the medium matters.
@@ -240,8 +226,6 @@ bool FlushWide(const std::wstring& wide) {
 }
 
 bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
-  std::wstring wideExtension;
-  if (!WidenUtf8(extension, &wideExtension)) return false;
   // Every name is looked at: a pattern "*.zdl" would also match the short
   // 8.3 name of, say, "a.zdlx".
   WIN32_FIND_DATAW entry{};
@@ -249,7 +233,7 @@ bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
   if (find == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
-    if (EndsWithExtension(entry.cFileName, wideExtension)) {
+    if (HasExtension(NarrowToUtf8(entry.cFileName), extension)) {
       found = true;
       break;
     }
@@ -295,11 +279,6 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
   }
   *id = (guidHash << 32) ^ serial;
   return true;
-}
-
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/:") == std::string::npos;
 }
 
 // The folder handle is shared for reading and writing but not for deletion:
@@ -456,14 +435,6 @@ bool SystemPath(const std::string& path, std::wstring* result, SystemError* err)
   return true;
 }
 
-std::unique_ptr<File> Win32Platform::CreateNew(const std::string& path, SystemError* err) {
-  return OpenFile(path, true, err);
-}
-
-std::unique_ptr<File> Win32Platform::OpenExisting(const std::string& path, SystemError* err) {
-  return OpenFile(path, false, err);
-}
-
 std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, SystemError* err) {
   std::wstring wide;
   if (!SystemPath(path, &wide, err)) return nullptr;
@@ -490,41 +461,6 @@ std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, Syste
     return nullptr;
   }
   return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath));
-}
-
-bool Win32Platform::DropCachedData(const std::string& path) {
-  std::wstring wide;
-  SystemError err;
-  return SystemPath(path, &wide, &err) && FlushWide(wide);
-}
-
-bool Win32Platform::RemoveFile(const std::string& path, SystemError* err) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide, err)) return false;
-  if (!DeleteFileW(wide.c_str())) return FailWithLastError(err);
-  return true;
-}
-
-bool Win32Platform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
-  std::wstring folder;
-  SystemError err;
-  return SystemPath(dir, &folder, &err) && AnyNameIn(folder, extension);
-}
-
-bool Win32Platform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
-                                uint64_t* totalBytes, SystemError* err) {
-  std::wstring folder;
-  return SystemPath(dir, &folder, err) && SpaceOf(folder, freeBytes, totalBytes, err);
-}
-
-bool Win32Platform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
-  std::wstring folder;
-  if (!SystemPath(dir, &folder, err)) return false;
-  Handle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return FailWithLastError(err);
-  return VolumeIdOf(handle.get(), folder, id, err);
 }
 
 std::string Win32Platform::ErrorText(const SystemError& err) {
