@@ -1,10 +1,16 @@
 // The operating-system services the engine uses: files for unbuffered
 // transfers, the folder's volume, the error text of a failed call.
 //
-// Two implementations: PosixPlatform (the real medium, posix_platform.h) and
-// SimVolume (an in-memory medium with fault injection, sim_volume.h). OS
-// headers appear only in the backends. A contract test suite runs against
-// both, so the simulated medium cannot drift from the real one.
+// Three backends: PosixPlatform and Win32Platform (the real medium of each
+// system, posix_platform.h, win32_platform.h) and SimVolume (an in-memory
+// medium with faults of its own, sim_volume.h). FaultInjectingPlatform
+// (fault_injecting_platform.h) forwards to any of them and fails chosen
+// calls. OS headers appear only in the backends. A contract test suite runs
+// against every backend, so the simulated medium cannot drift from the real
+// one.
+//
+// A run reaches files only through a Folder: Platform::OpenFolder is the one
+// call that takes a path.
 #pragma once
 
 #include <cstddef>
@@ -149,6 +155,12 @@ class Folder {
   // volume, as an empty mount point does when the medium is unmounted.
   // Fails with kFileNotFound once the folder was removed.
   virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
+
+  // Whether the system's permissions let this process list the folder and
+  // reach its files, and with `forWriting` also create files in it. The
+  // calls above would read a folder that cannot be listed as one without
+  // test files, so front ends ask first (folder_access.h).
+  virtual bool MayUse(bool forWriting) = 0;
 };
 
 // The file system of one backend. Thread-safe: every call may run on any

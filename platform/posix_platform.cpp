@@ -364,6 +364,11 @@ class PosixFolder final : public Folder {
     return true;
   }
 
+  bool MayUse(bool forWriting) override {
+    const int mode = R_OK | X_OK | (forWriting ? W_OK : 0);
+    return faccessat(m_fd, ".", mode, 0) == 0;
+  }
+
  private:
   static std::unique_ptr<File> Refuse(SystemError* err) {
     Fail(err, EINVAL);

@@ -38,6 +38,7 @@
 // ENOENT, ENOTDIR: kFileNotFound; EEXIST: kFileExists; EACCES, EPERM, EROFS,
 // EISDIR: kAccessDenied; EWOULDBLOCK, EBUSY: kSharingViolation; EIO:
 // kIoError; everything else kOther. The code is the errno value.
+// A call that a signal interrupts is retried in one place (posix_retry.h).
 #pragma once
 
 #include <memory>

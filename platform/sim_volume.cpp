@@ -344,128 +344,134 @@ class SimFile : public File {
 namespace {
 
 // The calls of a folder, by the path where the folder is now.
-std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[SimVolume::Op::kCreate];
-  if (auto failure = m_state->TakeFailure(SimVolume::Op::kCreate, path, 0)) {
+std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kCreate];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kCreate, path, 0)) {
     *err = *failure;
     return nullptr;
   }
-  if (!m_state->FolderExists(ParentOf(path))) {
+  if (!state->FolderExists(ParentOf(path))) {
     *err = ErrorFromErrno(ENOENT);
     return nullptr;
   }
-  if (m_state->files.count(path) || m_state->FolderExists(path)) {
+  if (state->files.count(path) || state->FolderExists(path)) {
     *err = ErrorFromErrno(EEXIST);
     return nullptr;
   }
   auto node = std::make_shared<FileNode>();
-  m_state->files[path] = node;
-  m_state->SwapAfterCreate(path);
-  auto held = m_state->heldByOthers.find(path);
-  if (held != m_state->heldByOthers.end() && held->second) {
+  state->files[path] = node;
+  state->SwapAfterCreate(path);
+  auto held = state->heldByOthers.find(path);
+  if (held != state->heldByOthers.end() && held->second) {
     // As on the real medium when another run opens the new file before this
     // one could lock it: the other run wins, the empty file stays.
     *err = ErrorFromErrno(EWOULDBLOCK);
     return nullptr;
   }
   node->openHere = true;
-  auto file = std::make_unique<SimFile>(m_state, node, path, true);
-  file->SetDirect(m_state->direct);
+  auto file = std::make_unique<SimFile>(state, node, path, true);
+  file->SetDirect(state->direct);
   return file;
 }
 
-std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[SimVolume::Op::kOpen];
-  if (auto failure = m_state->TakeFailure(SimVolume::Op::kOpen, path, 0)) {
+std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kOpen];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kOpen, path, 0)) {
     *err = *failure;
     return nullptr;
   }
-  auto it = m_state->files.find(path);
-  if (it == m_state->files.end()) {
-    *err = ErrorFromErrno(m_state->FolderExists(path) ? EISDIR : ENOENT);
+  auto it = state->files.find(path);
+  if (it == state->files.end()) {
+    *err = ErrorFromErrno(state->FolderExists(path) ? EISDIR : ENOENT);
     return nullptr;
   }
-  auto held = m_state->heldByOthers.find(path);
-  if (it->second->openHere || (held != m_state->heldByOthers.end() && held->second)) {
+  auto held = state->heldByOthers.find(path);
+  if (it->second->openHere || (held != state->heldByOthers.end() && held->second)) {
     *err = ErrorFromErrno(EWOULDBLOCK);
     return nullptr;
   }
   it->second->openHere = true;
-  auto file = std::make_unique<SimFile>(m_state, it->second, path, false);
-  file->SetDirect(m_state->direct);
+  auto file = std::make_unique<SimFile>(state, it->second, path, false);
+  file->SetDirect(state->direct);
   return file;
 }
 
-bool DropCachedDataAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& path) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[SimVolume::Op::kDropCache];
+bool DropCachedDataAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kDropCache];
   // Nothing is cached here; the answer is what the test asked for. A file
   // that cannot be opened cannot have its cache dropped.
-  return m_state->files.count(path) != 0 && m_state->cacheDropGuaranteed;
+  return state->files.count(path) != 0 && state->cacheDropGuaranteed;
 }
 
-bool RemoveFileAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[SimVolume::Op::kRemove];
-  if (auto failure = m_state->TakeFailure(SimVolume::Op::kRemove, path, 0)) {
+bool RemoveFileAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kRemove];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kRemove, path, 0)) {
     *err = *failure;
     return false;
   }
-  auto it = m_state->files.find(path);
-  if (it == m_state->files.end()) {
+  auto it = state->files.find(path);
+  if (it == state->files.end()) {
     *err = ErrorFromErrno(ENOENT);
     return false;
   }
   // As unlink(2): an open file keeps its data until closed.
-  m_state->files.erase(it);
+  state->files.erase(it);
   return true;
 }
 
-bool AnyNameWithExtensionAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& dir, const std::string& extension) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
+bool AnyNameWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, const std::string& extension) {
+  std::lock_guard<std::mutex> lock(state->mutex);
   const std::string folder = NormaliseDir(dir);
-  if (!m_state->FolderExists(folder)) return false;
-  for (const auto& [path, node] : m_state->files) {
+  if (!state->FolderExists(folder)) return false;
+  for (const auto& [path, node] : state->files) {
     if (ParentOf(path) == folder && HasExtension(LeafOf(path), extension)) return true;
   }
-  for (const auto& [sub, id] : m_state->folders) {
+  for (const auto& [sub, id] : state->folders) {
     if (sub != folder && ParentOf(sub) == folder && HasExtension(LeafOf(sub), extension)) return true;
   }
   return false;
 }
 
-bool VolumeSpaceAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  if (m_state->volumeQueryFails) {
+bool VolumeSpaceAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->volumeQueryFails) {
     *err = ErrorFromErrno(EIO);
     return false;
   }
-  if (!m_state->FolderExists(dir)) {
+  if (!state->FolderExists(dir)) {
     *err = ErrorFromErrno(ENOENT);
     return false;
   }
-  const uint64_t used = m_state->UsedBytes();
-  const uint64_t total = m_state->totalBytes;
+  const uint64_t used = state->UsedBytes();
+  const uint64_t total = state->totalBytes;
   if (freeBytes) *freeBytes = used >= total ? 0 : total - used;
   if (totalBytes) *totalBytes = total;
   return true;
 }
 
-bool VolumeIdAt(const std::shared_ptr<SimVolume::State>& m_state, const std::string& dir, uint64_t* id, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  if (m_state->volumeQueryFails) {
+bool VolumeIdAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, uint64_t* id, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->volumeQueryFails) {
     *err = ErrorFromErrno(EIO);
     return false;
   }
-  if (!m_state->FolderExists(dir)) {
+  if (!state->FolderExists(dir)) {
     *err = ErrorFromErrno(ENOENT);
     return false;
   }
   // One volume per simulator: its address is its identity.
-  *id = reinterpret_cast<uintptr_t>(m_state.get());
+  *id = reinterpret_cast<uintptr_t>(state.get());
   return true;
 }
 
@@ -507,6 +513,8 @@ class SimFolder final : public Folder {
     if (!dir) *err = ErrorFromErrno(ENOENT);
     return dir && VolumeIdAt(m_state, *dir, id, err);
   }
+  // The simulated medium has no permissions: an existing folder is usable.
+  bool MayUse(bool) override { return Dir().has_value(); }
 
  private:
   std::optional<std::string> Dir() const;

@@ -320,6 +320,15 @@ class Win32Folder final : public Folder {
   bool VolumeId(uint64_t* id, SystemError* err) override {
     return VolumeIdOf(m_handle.get(), m_path, id, err);
   }
+  // Opening the folder once more for the rights asked for lets the system
+  // check them against its security settings.
+  bool MayUse(bool forWriting) override {
+    const DWORD access = FILE_LIST_DIRECTORY | (forWriting ? FILE_ADD_FILE : 0);
+    Handle handle(CreateFileW(m_path.c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle.valid();
+  }
 
  private:
   bool PathOf(const std::string& name, std::wstring* wide, SystemError* err) const {

@@ -84,6 +84,7 @@ class HookedFolder : public Folder {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);
   }
   bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
   std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }

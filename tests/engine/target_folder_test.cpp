@@ -51,6 +51,7 @@ class SwappingFolder final : public Folder {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);
   }
   bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
   std::unique_ptr<Folder> m_inner;

@@ -8,9 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fault_injecting_platform.h"
+#include "platform/folder_access.h"
 #include "platform/platform.h"
 #include "platform/sim_volume.h"
 #include "platform/system_services.h"
+#include "platform/transfer_queue.h"
 #include "tests/platform/test_backends.h"
 #include "tests/platform/path_calls.h"
 
@@ -93,6 +96,9 @@ TEST_P(PlatformContract, OpenFolderRefusesAMissingFolderAndAFile) {
       EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
     }
   }
+  // Neither is a folder that a front end may use; the backend's is.
+  for (const Case& c : cases) EXPECT_FALSE(IsUsableFolder(platform(), c.path, false)) << c.path;
+  EXPECT_TRUE(IsUsableFolder(platform(), backend().Folder(), true));
 }
 
 // A user renames the folder of a running test and puts another folder (or a
@@ -323,6 +329,77 @@ TEST_P(PlatformContract, DropCachedDataAnswersForWrittenFilesAndRefusesMissingOn
   EXPECT_TRUE(DropCachedDataAt(platform(), PathOf("1.zdl")));
   EXPECT_FALSE(DropCachedDataAt(platform(), PathOf("2.zdl")));
   EXPECT_EQ(backend().Content(PathOf("1.zdl")), unit);
+}
+
+// The same faults, put over each backend by the forwarding wrapper: a
+// failed call reports the chosen error and reaches nothing below it.
+TEST_P(PlatformContract, InjectedCreateAndOpenFailuresLeaveTheMediumAsItWas) {
+  FaultInjectingPlatform faults(platform());
+  SystemError err;
+  auto folder = faults.OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(folder, nullptr);
+  backend().MakeFile(PathOf("1.zdl"), {'1'});
+
+  faults.FailCreate({ErrorCondition::kDiskFull, 28});
+  faults.FailOpen({ErrorCondition::kIoError, 5});
+  EXPECT_EQ(folder->CreateNew("2.zdl", &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kDiskFull);
+  EXPECT_EQ(err.code, 28u);
+  EXPECT_FALSE(backend().Content(PathOf("2.zdl")).has_value());
+  EXPECT_EQ(folder->OpenExisting("1.zdl", &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kIoError);
+  EXPECT_EQ(err.code, 5u);
+
+  faults.Reset();
+  auto created = folder->CreateNew("2.zdl", &err);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(created->Close(&err));
+  // Not held by the refused open: the file opens once the switch is off.
+  EXPECT_NE(folder->OpenExisting("1.zdl", &err), nullptr);
+}
+
+TEST_P(PlatformContract, InjectedWriteAndReadFailuresHitTheirBytesOnly) {
+  FaultInjectingPlatform faults(platform());
+  SystemError err;
+  auto folder = faults.OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(folder, nullptr);
+  auto buffer = AllocatePages(kUnit);
+
+  // A medium full after two units: the third write transfers nothing.
+  faults.FailWriteAfter(2 * kUnit, {ErrorCondition::kDiskFull, 28});
+  auto file = folder->CreateNew("1.zdl", &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit = 0; unit < 3; ++unit) {
+    std::memcpy(buffer.get(), Unit(kUnit, unit).data(), kUnit);
+    EXPECT_EQ(file->Write(buffer.get(), kUnit, &err), unit < 2) << unit;
+  }
+  EXPECT_EQ(err.condition, ErrorCondition::kDiskFull);
+  ASSERT_TRUE(file->Close(&err));
+  std::vector<unsigned char> expected = Unit(kUnit, 0);
+  const std::vector<unsigned char> unit1 = Unit(kUnit, 1);
+  expected.insert(expected.end(), unit1.begin(), unit1.end());
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), expected);
+
+  // A bad spot in the second unit fails the read that covers it, directly
+  // and through the file's queue.
+  faults.FailReadAt(kUnit + 4096, {ErrorCondition::kIoError, 5});
+  file = folder->OpenExisting("1.zdl", &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit = 0; unit < 2; ++unit) {
+    size_t got = 0;
+    err = {};
+    EXPECT_EQ(file->Read(buffer.get(), kUnit, unit * kUnit, &got, &err), unit == 0) << unit;
+    EXPECT_EQ(err.condition, unit == 0 ? ErrorCondition::kNone : ErrorCondition::kIoError);
+  }
+  std::unique_ptr<TransferQueue> queue = file->Queue(2);
+  auto second = AllocatePages(kUnit);
+  queue->Submit(TransferQueue::Kind::kRead, buffer.get(), kUnit, 0, 0);
+  queue->Submit(TransferQueue::Kind::kRead, second.get(), kUnit, kUnit, 1);
+  for (int i = 0; i < 2; ++i) {
+    const TransferQueue::Done done = queue->WaitOne();
+    EXPECT_EQ(done.ok, done.tag == 0) << done.tag;
+    if (done.tag == 1) EXPECT_EQ(done.err.condition, ErrorCondition::kIoError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(AllBackends()),

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/folder_access.h"
 #include "platform/posix_platform.h"
 #include "platform/system_services.h"
 #include "tests/platform/test_backends.h"
@@ -325,6 +326,9 @@ TEST(PosixPlatform, ReadOnlyMediumRefusesCreateAsAccessDenied) {
   EXPECT_EQ(CreateNewAt(platform, readOnly.path() + "/1.zdl", &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kAccessDenied);
   EXPECT_EQ(err.code, static_cast<uint32_t>(EROFS));
+  // What every front end checks first: fine to verify, not to write.
+  EXPECT_TRUE(IsUsableFolder(platform, readOnly.path(), false));
+  EXPECT_FALSE(IsUsableFolder(platform, readOnly.path(), true));
 }
 
 TEST(PosixPlatform, SystemPlatformIsOneDirectBackend) {
