@@ -155,19 +155,16 @@ std::wstring WithTrailingBackslash(std::wstring path) {
   return path;
 }
 
-// The path the system resolves an open handle to; empty when it cannot.
+// The path the system resolves an open handle to; empty when it cannot, with
+// GetLastError set. ERROR_MORE_DATA: the system cannot tell paths this long
+// (Wine's answer beyond MAX_PATH; Windows takes the buffer below).
 std::wstring FinalPathOf(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED);
-    if (n == 0) return std::wstring();
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(n + 1);
-  }
+  std::wstring path(32768, L'\0');
+  const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                            FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= path.size()) return std::wstring();
+  path.resize(n);
+  return path;
 }
 
 bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
@@ -196,9 +193,12 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
   if (!expectedParent.empty()) {
     // A junction swapped in on the path leads elsewhere than the folder
     // that the run holds.
+    // Where the system cannot tell a path this long, nothing can be compared.
     const std::wstring final = FinalPathOf(handle.get());
+    const bool untold = final.empty() && GetLastError() == ERROR_MORE_DATA;
     const size_t slash = final.rfind(L'\\');
-    if (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent)) {
+    if (!untold &&
+        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent))) {
       if (create) {
         FILE_DISPOSITION_INFO dispose{};
         dispose.DeleteFile = TRUE;
@@ -464,6 +464,7 @@ std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, Syste
     return nullptr;
   }
   std::wstring finalPath = FinalPathOf(handle.get());
+  if (finalPath.empty() && GetLastError() == ERROR_MORE_DATA) finalPath = wide;
   while (finalPath.size() > 1 && finalPath.back() == L'\\') finalPath.pop_back();
   if (finalPath.empty()) {
     FailWithLastError(err);
