@@ -7,7 +7,6 @@
 #include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
-#include "cli/folder_access.h"
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
 #include "cli/probe_command.h"
@@ -33,8 +32,7 @@ void PrintJson(const nlohmann::ordered_json& document) {
 }
 
 int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
-  const TargetStatus status =
-      IsUsableFolder(options.target, false) ? QueryTargetStatus(job) : UnreadableTargetStatus();
+  const TargetStatus status = QueryTargetStatus(job);
   if (options.json) {
     PrintJson(StatusDocument(context, status));
   } else {
@@ -46,10 +44,6 @@ int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions
 
 int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
   const bool write = options.command == "write";
-  if (!IsUsableFolder(options.target, write)) {
-    PrintLine(stderr, AccessErrorText());
-    return kExitRefused;
-  }
   StartRequest request;
   request.write = write;
   request.allFreeSpace = !options.mb.has_value();

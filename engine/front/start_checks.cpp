@@ -3,6 +3,7 @@
 #include "engine/front/target_status.h"
 #include "engine/lang.h"
 #include "engine/text_format.h"
+#include "platform/folder_access.h"
 
 namespace zandrel {
 
@@ -53,6 +54,9 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 }  // namespace
 
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
+  if (!job.m_targetDir || !IsUsableFolder(job.platform(), *job.m_targetDir, request.write)) {
+    return Refuse(AccessErrorText(), true);
+  }
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
   TargetFolderScope folder(job);

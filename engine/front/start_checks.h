@@ -41,8 +41,9 @@ struct StartDecision {
 };
 
 // Checks the job's target folder for `request`, in this order:
-//  1. the volume cannot be queried (its free space or its identity):
-//     refused with the access-error text;
+//  1. the folder is not usable for the request (IsUsableFolder), or the
+//     volume cannot be queried (its free space or its identity): refused
+//     with the access-error text;
 //  2. a test file is held by another run: refused with its text;
 //  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;

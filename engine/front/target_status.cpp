@@ -2,6 +2,7 @@
 
 #include "engine/lang.h"
 #include "engine/text_format.h"
+#include "platform/folder_access.h"
 
 namespace zandrel {
 
@@ -53,6 +54,7 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }
+  if (!IsUsableFolder(job.platform(), *job.m_targetDir, false)) return UnreadableTargetStatus();
   TargetFolderScope folder(job);
   status.freeMB = job.GetFreeMB();
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();

@@ -65,9 +65,7 @@ class HookedVolume : public SimVolume {
 
   void SetHook(Hook hook) { m_hook = std::move(hook); }
 
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
-  bool DropCachedData(const std::string& path) override;
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
 
   void CallHook(SimVolume::Op op, const std::string& path, uint64_t index);
   uint64_t NextWriteIndex() { return m_writes++; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -61,7 +62,7 @@ TEST(FailureExit, UnexpectedExceptionEndsTheRunLikeAFailure) {
   EXPECT_EQ(stick.job.m_errorText, "Unerwarteter Fehler: out of paper\r\n");
   // Unwinding closed the file: it can be opened again.
   SystemError err;
-  EXPECT_NE(stick.volume.OpenExisting("/stick/1.zdl", &err), nullptr);
+  EXPECT_NE(OpenExistingAt(stick.volume, "/stick/1.zdl", &err), nullptr);
   EXPECT_EQ(stick.volume.CallCount(SimVolume::Op::kOpen), 1u);
 }
 

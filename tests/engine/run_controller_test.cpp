@@ -10,6 +10,7 @@
 
 #include "engine/front/start_checks.h"
 #include "engine_fixture.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -25,28 +26,6 @@ class MountPoint final : public Platform {
 
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override {
     return m_mounted.load()->OpenFolder(path, err);
-  }
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->CreateNew(path, err);
-  }
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->OpenExisting(path, err);
-  }
-  bool DropCachedData(const std::string& path) override {
-    return m_mounted.load()->DropCachedData(path);
-  }
-  bool RemoveFile(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->RemoveFile(path, err);
-  }
-  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override {
-    return m_mounted.load()->AnyNameWithExtension(dir, extension);
-  }
-  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) override {
-    return m_mounted.load()->VolumeSpace(dir, freeBytes, totalBytes, err);
-  }
-  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override {
-    return m_mounted.load()->VolumeId(dir, id, err);
   }
   std::string ErrorText(const SystemError& err) override { return m_mounted.load()->ErrorText(err); }
   char Separator() const override { return '/'; }
@@ -160,7 +139,7 @@ TEST(RunController, DestructionStopsTheWorkerAndWaitsForIt) {
   EXPECT_LT(stick.job.Snapshot().m_writtenMB, 256u);
   // The test file was closed: nothing holds it any more.
   SystemError err;
-  EXPECT_NE(stick.volume.OpenExisting(stick.FileName(1), &err), nullptr);
+  EXPECT_NE(OpenExistingAt(stick.volume, stick.FileName(1), &err), nullptr);
 }
 
 }  // namespace
