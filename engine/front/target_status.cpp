@@ -49,7 +49,7 @@ TargetStatus UnreadableTargetStatus() {
 
 TargetStatus QueryTargetStatus(CTestJob& job) {
   TargetStatus status;
-  if (!job.m_targetDir) {
+  if (!job.TargetDir()) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "engine/global_job.h"
+#include "../engine/test_job_probe.h"
 #include "report/early_warning_text.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
@@ -78,13 +78,13 @@ TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
     EXPECT_FALSE(TextOnLightRed(progress));
 
     const QString report = ReportOf(progress);
-    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    const QString notice = ForBox(m_job.NoticeText().value_or(""));
     EXPECT_TRUE(notice.startsWith(U("Achtung: Nur 3 von "))) << notice.toStdString();
     EXPECT_TRUE(report.startsWith(notice + U("Fertig, kein Fehler aufgetreten.\nSie können die Testdateien *.zdl jetzt "
                                     "löschen oder nach Belieben\nnochmals überprüfen.\nSchreibrate: ")))
         << report.toStdString();
     EXPECT_TRUE(report.endsWith(U("\nZandrel v1.4\n"))) << report.toStdString();
-    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+    EXPECT_EQ(report, ForBox(BuildFinalText(m_job.Snapshot(), m_job.ErrorText(), m_job.NoticeText())));
 
     // Copy puts the whole text of the box on the clipboard.
     QApplication::clipboard()->clear();
@@ -124,7 +124,7 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
       // Wait until the endless verification is under way.
-      ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
       if (way == Way::kButton) {
         // The verify group names the pass its figures belong to.
         const QRegularExpression passTitle(U("^Prüfen \\(Durchgang (\\d+)\\)$"));
@@ -203,11 +203,11 @@ TEST_F(ProgressDialog, VerifyOfDamagedDataShowsTheDefectReportInRed) {
     EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("OK"));
     EXPECT_TRUE(Figure(progress, 1012).isEmpty());  // verify only: no write figures
     const QString report = ReportOf(progress);
-    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    const QString notice = ForBox(m_job.NoticeText().value_or(""));
     EXPECT_TRUE(report.startsWith(notice + U("The media is likely to be defective.\n"))) << report.toStdString();
     EXPECT_TRUE(report.contains(U("(1 sector)"))) << report.toStdString();
     EXPECT_TRUE(report.contains(U("Zandrel version 1.3\nСкорость чтения: "))) << report.toStdString();
-    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+    EXPECT_EQ(report, ForBox(BuildFinalText(m_job.Snapshot(), m_job.ErrorText(), m_job.NoticeText())));
     Find<QAbstractButton>(&progress, 2)->click();
   });
   EXPECT_EQ(Text(1018), U("Записанные тестовые данные: 2 МБайт."));
@@ -221,8 +221,8 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
   TypeAmount(*m_dialog, U("1"));
   Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
-    g_testJob.m_withoutDirectIo = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
+    TestJobProbe::SetWithoutDirectIo(m_job);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return progress.ResultText().startsWith(U("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\n")); },
         10000))
@@ -242,14 +242,14 @@ TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
   Find<QAbstractButton>(m_dialog.get(), 1023)->click();  // the second language
   bool checked = false;
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
     EarlyWarning warning;
     warning.raised = true;
     warning.kind = EarlySignKind::kBlank;
     warning.offset = 0x100000;
     warning.writtenMB = 2;
     warning.storesAtMostMB = 1;
-    g_testJob.RecordEarlySamples(0, warning);
+    m_job.RecordEarlySamples(0, warning);
     const QString expected = ForBox(BuildEarlyWarningText(warning) + EarlyWarningDialogAdvice());
     EXPECT_TRUE(expected.startsWith(U("Раннее предупреждение: ")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReportOf(progress).startsWith(expected); }, 5000))
@@ -285,9 +285,9 @@ TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
   TypeAmount(*m_dialog, U("1"));
   Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
-    g_testJob.m_withoutDirectIo = true;
-    g_testJob.m_cacheNotRuledOut = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
+    TestJobProbe::SetWithoutDirectIo(m_job);
+    TestJobProbe::SetCacheNotRuledOut(m_job);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           return progress.ResultText().startsWith(
@@ -307,12 +307,12 @@ TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
 // before the message is delivered, or one that never started a run, is
 // never reached by it.
 TEST_F(ProgressDialog, EndMessageForAGoneDialogIsHarmless) {
-  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
+  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), m_job, StartDecision{});
   JobDoneRelay::Instance().Attach(gone.get());
   JobDoneRelay::Instance().PostJobDone();
   gone.reset();
   JobDoneRelay::Instance().PostJobDone();
-  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
+  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), m_job, StartDecision{});
   QCoreApplication::processEvents();
   EXPECT_FALSE(next->JobDone());
 }
