@@ -61,7 +61,7 @@ struct StartDecision {
 //     amount-zero or not-enough-space text;
 //  7. capacity warning when the capacity is known and differs from the
 //     amount (with all free space: the free space now).
-// Uses the job's file-name buffer, so runs only while no test runs.
+// Holds the job's target folder open, so runs only while no test runs.
 StartDecision CheckStart(CTestJob& job, const StartRequest& request);
 
 // ---- The refusal and warning texts, by g_language ----
