@@ -15,7 +15,6 @@
 #include "cli/test_run.h"
 #include "engine/front/start_checks.h"
 #include "engine/front/target_status.h"
-#include "engine/global_job.h"
 
 namespace zandrel::cli {
 
@@ -48,6 +47,8 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
   request.write = write;
   request.allFreeSpace = !options.mb.has_value();
   request.typedMB = options.mb.value_or(0);
+  request.endless = options.endless;
+  request.stopAtFirstSign = options.stopAtFirstSign;
   const StartDecision decision = CheckStart(job, request);
   if (decision.Refused()) {
     PrintLine(stderr, *decision.refusal);
@@ -68,10 +69,6 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
   ProgressPrinter progress(stderr, IsTerminal(stderr));
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
-  job.m_write = write;
-  job.m_verify = true;
-  job.m_endless = options.endless;
-  job.m_stopAtFirstSign = options.stopAtFirstSign;
 
   const TestRunResult run = RunTest(job, decision, progress);
   const RunOutcome& outcome = run.outcome;
@@ -102,9 +99,8 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
 }  // namespace
 
-int RunCommand(const CliOptions& options) {
+int RunCommand(CTestJob& job, const CliOptions& options) {
   if (options.command == "probe") return ProbeCommand(options);
-  CTestJob& job = g_testJob;
   job.SetTargetDir(options.target.c_str());
   const CommandContext context{options.command, options.target, options.language};
   if (options.command == "status") return StatusCommand(job, context, options);

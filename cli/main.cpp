@@ -12,6 +12,8 @@
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "engine/lang.h"
+#include "engine/test_job.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   zandrel::cli::PrepareConsole();
@@ -31,7 +33,11 @@ int main(int argc, char** argv) {
                                                       utf8Argv.data(), &exitStatus);
   if (!options) return exitStatus;
   zandrel::g_language = options->language == "ru" ? 1 : 0;
-  exitStatus = zandrel::cli::RunCommand(*options);
+  {
+    // The program's one test job, on the real file system.
+    zandrel::CTestJob job(zandrel::SystemPlatform());
+    exitStatus = zandrel::cli::RunCommand(job, *options);
+  }
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int error = errno;

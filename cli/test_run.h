@@ -22,8 +22,7 @@ struct TestRunResult {
   std::string finalText;
 };
 
-// The job's mode (m_write, m_verify, m_endless) is set by the caller;
-// `decision` is CheckStart's accepted decision. Returns once the worker has
+// `decision` is CheckStart's accepted decision, with the run's parameters. Returns once the worker has
 // ended; the stop signals are handled while it runs. `starter` starts the
 // worker's thread (tests replace it).
 TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,

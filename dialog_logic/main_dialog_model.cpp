@@ -59,7 +59,7 @@ std::string MainDialogModel::FolderBrowserTitle() const {
   return LangText("Bitte wählen Sie einen Ordner", "Пожалуйста, выберите папку");
 }
 
-std::optional<std::string> MainDialogModel::CurrentTarget() const { return m_job.m_targetDir; }
+std::optional<std::string> MainDialogModel::CurrentTarget() const { return m_job.TargetDir(); }
 
 const MainDialogState& MainDialogModel::OnTargetChosen(const std::optional<std::string>& folder) {
   // A cancelled chooser, or an item without a file-system path, keeps the
@@ -107,6 +107,7 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
   request.write = write;
   request.allFreeSpace = Control(IDC_ALL_SPACE).checked;
   if (write && !request.allFreeSpace) request.typedMB = ParseAmount(Control(IDC_AMOUNT).text);
+  request.endless = Control(IDC_ENDLESS).checked;
   StartDecision decision = CheckStart(m_job, request);
 
   StartStep step;
@@ -118,7 +119,6 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
     m_refused = std::move(decision);
     return step;
   }
-  m_startWrite = write;
   // Only OK to press: the test starts however the box is closed.
   if (decision.capacityWarning) {
     step.message = Box(MessageIcon::kWarning, *decision.capacityWarning);
@@ -143,9 +143,6 @@ StartStep MainDialogModel::OnStartMessageClosed() {
     return step;
   }
   if (m_accepted) {
-    m_job.m_endless = Control(IDC_ENDLESS).checked;
-    m_job.m_write = m_startWrite;
-    m_job.m_verify = true;
     step.runTest = true;
     step.decision = std::move(*m_accepted);
     m_accepted.reset();
@@ -187,7 +184,7 @@ void MainDialogModel::UpdateStatus() {
     Control(IDC_STATUS).text.clear();
     return;
   }
-  Control(IDC_TARGET).text = *m_job.m_targetDir;
+  Control(IDC_TARGET).text = *m_job.TargetDir();
   Control(IDC_REFRESH).enabled = true;
   Control(IDC_ALL_SPACE).text = status.freeSpaceCaption;
   Control(IDC_STATUS).text = status.statusLine;

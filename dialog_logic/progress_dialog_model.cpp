@@ -118,7 +118,7 @@ void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText)
     Control(IDC_WRITE_RATE).text = view.write->rate;
   }
   if (view.verify) {
-    if (m_job.m_endless && snapshot.m_verifyPass > 0) m_verifyPass = snapshot.m_verifyPass;
+    if (m_decision.run.endless && snapshot.m_verifyPass > 0) m_verifyPass = snapshot.m_verifyPass;
     Control(IDC_VERIFY_AMOUNT).text = view.verify->amount;
     Control(IDC_VERIFY_TIME).text = view.verify->time;
     Control(IDC_VERIFY_RATE).text = view.verify->rate;

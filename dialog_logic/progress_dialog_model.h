@@ -50,8 +50,8 @@ struct ProgressDialogState {
 
 class ProgressDialogModel {
  public:
-  // Runs the test that `decision` accepted on `job`, whose mode the main
-  // dialog has set; `frontEnd` receives the end of the run on the worker
+  // Runs the test that `decision` accepted (with its run parameters) on
+  // `job`; `frontEnd` receives the end of the run on the worker
   // thread and must pass it on to OnJobDone on the interface thread.
   ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd, StartDecision decision,
                       RunController::ThreadStarter starter = &RunController::StartThread);

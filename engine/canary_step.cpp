@@ -38,16 +38,16 @@ bool RoomLeftBesideCanary(CTestJob& job) {
   uint64_t freeBytes = 0;
   SystemError err;
   if (!job.TargetFolder().VolumeSpace(&freeBytes, nullptr, &err)) {
-    if (job.m_useAllSpace) job.RefuseEmptyRun();
+    if (job.UseAllSpace()) job.RefuseEmptyRun();
     return true;  // the write phase meets the failure itself
   }
   const uint64_t freeMB = freeBytes >> 20;
   const uint64_t amountMB = job.RequestedMB();
-  if (!job.m_useAllSpace) return freeMB >= amountMB;
+  if (!job.UseAllSpace()) return freeMB >= amountMB;
   if (freeMB == 0) job.RefuseEmptyRun();
   if (freeMB < amountMB) {
     job.SetTestAmount(freeMB);
-    job.SetProgressTotalMB(job.m_verify ? 2 * freeMB : freeMB);
+    job.SetProgressTotalMB(job.Parameters().verify ? 2 * freeMB : freeMB);
   }
   return true;
 }
@@ -59,7 +59,7 @@ bool RunCanaryKept(CTestJob& job, Canary& canary) {
   if (!canary.ReadBack(&verdict, &ruledOut, &err)) {
     job.FailJobWithSystemError(err, LangText(kReadGerman, kReadSecond), canary.Path(), 0ULL);
   }
-  if (!ruledOut) job.m_cacheNotRuledOut = true;
+  if (!ruledOut) job.NoteCacheNotRuledOut();
   return verdict == Canary::Verdict::kKept;
 }
 

@@ -122,11 +122,11 @@ EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint6
     if (number != openNumber) {
       file.reset();
       openNumber = number;
-      m_job.FormatTestFileName(number);
+      const std::string leaf = TestFileSet::FileLeaf(number);
       // Samples read the medium, as the verify does; where the cache cannot
       // be ruled out, the verify says so.
-      m_job.TargetFolder().DropCachedData(m_job.m_fileLeaf);
-      file = m_job.TargetFolder().OpenExisting(m_job.m_fileLeaf, &err);
+      m_job.TargetFolder().DropCachedData(leaf);
+      file = m_job.TargetFolder().OpenExisting(leaf, &err);
     }
     if (!file) continue;
     size_t got = 0;

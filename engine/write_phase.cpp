@@ -43,15 +43,8 @@ constexpr size_t kWriteUnits = 16;
 }  // namespace
 
 void CTestJob::WriteTestFiles() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_progress.m_writeRunning = true;
-    m_progress.m_writeStarted = true;
-    m_progress.m_writtenMB = 0;
-    m_progress.m_writeStartTicks = QueryTicks();
-    m_progress.m_writeEndTicks = QueryTicks();
-  }
-  RunningFlag running(m_progress.m_writeRunning);
+  m_board.BeginWrite();
+  RunningFlag running(m_board.WriteRunningFlag());
 
   uint64_t dataEnd = RequestedMB() * MBYTE;
   uint64_t offset = 0;  // of the next unit to count; the file holds the units before it
@@ -71,18 +64,18 @@ void CTestJob::WriteTestFiles() {
 
   while (offset < dataEnd) {
     ++n;
-    FormatTestFileName(n);
+    const std::string fileName = m_files.FileName(n);
     CheckTargetVolume();
     const uint64_t fileStart = offset;
 
     SystemError err;
-    std::unique_ptr<File> file = TargetFolder().CreateNew(m_fileLeaf, &err);
+    std::unique_ptr<File> file = TargetFolder().CreateNew(TestFileSet::FileLeaf(n), &err);
     if (!file) {
       if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
         AcceptFullMedium();
         return;
       }
-      FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), m_fileName);
+      FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), fileName);
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
@@ -107,7 +100,7 @@ void CTestJob::WriteTestFiles() {
         while (!stopped && !ended && nextUnit < fileEnd && nextUnit - offset < slots * UNIT_BYTES &&
                inFlight < limit.Allowed()) {
           // Polled before every unit; what is already on its way finishes.
-          if (m_progress.m_abort) {
+          if (StopRequested()) {
             stopped = true;
             writes->Cancel();
             break;
@@ -148,10 +141,7 @@ void CTestJob::WriteTestFiles() {
             writes->Cancel();
             break;
           }
-          std::lock_guard<std::mutex> lock(m_lock);
-          ++m_progress.m_writtenMB;
-          m_progress.m_writeEndTicks = now;
-          m_speed.Add(SpeedPhase::kWrite, offset / UNIT_BYTES, head.spent);
+          m_board.CountWritten(offset / UNIT_BYTES, head.spent, now);
           offset += UNIT_BYTES;
         }
       }
@@ -164,7 +154,7 @@ void CTestJob::WriteTestFiles() {
         dataEnd = offset;
       } else {
         file.reset();
-        FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), m_fileName,
+        FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), fileName,
                                offset - fileStart);
       }
     } else if (stopped || ended) {
@@ -173,13 +163,13 @@ void CTestJob::WriteTestFiles() {
 
     if (!file->Flush(&err)) {
       file.reset();
-      FailJobWithSystemError(err, LangText(kFlushGerman, kFlushSecond), m_fileName);
+      FailJobWithSystemError(err, LangText(kFlushGerman, kFlushSecond), fileName);
     }
     const bool closed = file->Close(&err);
     file.reset();
-    if (!closed) FailJobWithSystemError(err, LangText(kCloseGerman, kCloseSecond), m_fileName);
+    if (!closed) FailJobWithSystemError(err, LangText(kCloseGerman, kCloseSecond), fileName);
 
-    if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_stopAtFirstSign && offset < dataEnd) {
+    if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_parameters.stopAtFirstSign && offset < dataEnd) {
       EndWriteAtFirstSign();
       return;
     }
@@ -187,14 +177,14 @@ void CTestJob::WriteTestFiles() {
 }
 
 void CTestJob::EndWriteAtFirstSign() {
-  SetTestAmount(m_progress.m_writtenMB);  // only this thread writes it
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_progress.m_totalMB = 2 * m_requestedMB;
+  const uint64_t writtenMB = m_board.WrittenMB();
+  SetTestAmount(writtenMB);
+  m_board.SetTotalMB(2 * writtenMB);
 }
 
 void CTestJob::AcceptFullMedium() {
   const uint64_t requestedMB = RequestedMB();
-  const uint64_t writtenMB = m_progress.m_writtenMB;  // only this thread writes it
+  const uint64_t writtenMB = m_board.WrittenMB();
   const uint64_t shortfall = requestedMB - writtenMB;
   const uint64_t tolerance = (requestedMB >> 20) + 1;
   if (shortfall > tolerance) {
@@ -202,8 +192,7 @@ void CTestJob::AcceptFullMedium() {
             static_cast<int64_t>(writtenMB));
   }
   SetTestAmount(writtenMB);
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_progress.m_totalMB = 2 * m_requestedMB;
+  m_board.SetTotalMB(2 * writtenMB);
 }
 
 }  // namespace zandrel

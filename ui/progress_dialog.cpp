@@ -14,7 +14,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-#include "engine/global_job.h"
 #include "ui/job_done_relay.h"
 #include "ui/speed_chart_window.h"
 
@@ -42,10 +41,11 @@ QLabel* MakeFigure(QWidget* parent, int id) {
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
+CProgressDialog::CProgressDialog(QWidget* parent, CTestJob& job, StartDecision decision)
     : QDialog(parent),
       m_layout(this, QSize(258, 180)),
-      m_model(g_testJob, JobDoneRelay::Instance(), std::move(decision)) {
+      m_job(job),
+      m_model(job, JobDoneRelay::Instance(), std::move(decision)) {
   const auto caption = [this](int id) { return FromUtf8(m_model.State().controls.at(id).text); };
   setWindowTitle(FromUtf8(m_model.State().caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -122,7 +122,7 @@ void CProgressDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CProgressDialog::ShowSpeedChart() {
-  if (!m_speedChart) m_speedChart = new CSpeedChartWindow(this);
+  if (!m_speedChart) m_speedChart = new CSpeedChartWindow(this, m_job);
   m_speedChart->Refresh();
   m_speedChart->show();
   m_speedChart->raise();

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "engine/global_job.h"
+#include "engine/test_job.h"
 
 namespace zandrel {
 
@@ -106,7 +106,8 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
   }
 }
 
-CSpeedChartWindow::CSpeedChartWindow(QWidget* beside) : QWidget(beside, Qt::Window) {
+CSpeedChartWindow::CSpeedChartWindow(QWidget* beside, const CTestJob& job)
+    : QWidget(beside, Qt::Window), m_job(job) {
   setObjectName(QStringLiteral("speedChartWindow"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* layout = new QVBoxLayout(this);
@@ -121,7 +122,7 @@ CSpeedChartWindow::CSpeedChartWindow(QWidget* beside) : QWidget(beside, Qt::Wind
 }
 
 void CSpeedChartWindow::Refresh() {
-  SpeedChartModel model = BuildSpeedChart(g_testJob.SpeedSnapshot(), TickFrequency());
+  SpeedChartModel model = BuildSpeedChart(m_job.SpeedSnapshot(), TickFrequency());
   setWindowTitle(QStringLiteral("Zandrel | ") + FromUtf8(model.title));
   m_chart->SetModel(std::move(model));
 }

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "engine/global_job.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/folder_browser.h"
@@ -40,8 +39,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 
 }  // namespace
 
-CZandrelDlg::CZandrelDlg(QWidget* parent)
-    : QDialog(parent), m_icon(AppIcon()), m_model(g_testJob), m_layout(this, QSize(278, 143)) {
+CZandrelDlg::CZandrelDlg(CTestJob& job, QWidget* parent)
+    : QDialog(parent), m_icon(AppIcon()), m_job(job), m_model(job), m_layout(this, QSize(278, 143)) {
   const auto caption = [this](int id) { return QString::fromStdString(m_model.State().controls.at(id).text); };
   setWindowTitle(QString::fromStdString(m_model.State().caption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -197,7 +196,7 @@ void CZandrelDlg::StartTest(bool write) {
   }
   Draw(m_model.State());
   if (!step.runTest) return;
-  CProgressDialog progress(this, std::move(step.decision));
+  CProgressDialog progress(this, m_job, std::move(step.decision));
   progress.exec();
   Draw(m_model.OnRunClosed());
 }

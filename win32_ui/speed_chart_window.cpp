@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/global_job.h"
+#include "engine/test_job.h"
 #include "platform/system_services.h"
 #include "win32_ui/wide_text.h"
 
@@ -123,7 +123,7 @@ LRESULT CALLBACK CSpeedChartWindow::WindowProc(HWND window, UINT message, WPARAM
 }
 
 void CSpeedChartWindow::Refresh() {
-  m_model = BuildSpeedChart(g_testJob.SpeedSnapshot(), TickFrequency());
+  m_model = BuildSpeedChart(m_job.SpeedSnapshot(), TickFrequency());
   SetWindowTextW(m_window, Wide("Zandrel | " + m_model.title).c_str());
   InvalidateRect(m_window, nullptr, FALSE);
 }

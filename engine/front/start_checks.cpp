@@ -75,13 +75,17 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
 
   StartDecision decision;
   decision.seen = seen;
+  decision.run.write = request.write;
+  decision.run.verify = true;
+  decision.run.endless = request.endless;
+  decision.run.stopAtFirstSign = request.stopAtFirstSign;
   if (!request.write) {
     // Amount 0 would make the run measure and "verify" all free space.
     // Refuse with what the status says of the folder instead.
     if (testDataMB == 0) {
       return Refuse(job.TestFilesExist() ? DeleteFilesText() : NoTestDataText(), true);
     }
-    decision.amountMB = testDataMB;
+    decision.run.amountMB = testDataMB;
     return decision;
   }
 
@@ -93,7 +97,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
       decision.freeMB = freeMB;
       return decision;
     }
-    decision.amountMB = 0;
+    decision.run.amountMB = 0;
   } else {
     amountMB = request.typedMB;
     if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
@@ -103,7 +107,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
       decision.freeMB = job.GetFreeMB();
       return decision;
     }
-    decision.amountMB = amountMB;
+    decision.run.amountMB = amountMB;
   }
 
   const uint64_t capacityMB = job.GetCapacityMB();

@@ -50,7 +50,7 @@ TargetStatus UnreadableTargetStatus() {
 
 TargetStatus QueryTargetStatus(CTestJob& job) {
   TargetStatus status;
-  if (!job.m_targetDir) {
+  if (!job.TargetDir()) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }

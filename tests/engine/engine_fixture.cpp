@@ -111,12 +111,8 @@ SimStick::SimStick(uint64_t totalBytes, uint64_t realBytes)
   job.SetTargetDir(kStick);
 }
 
-int SimStick::Run(uint64_t amountMB, bool write, bool verify, bool endless) {
-  job.m_write = write;
-  job.m_verify = verify;
-  job.m_endless = endless;
-  job.SetTestAmount(amountMB);
-  job.PrepareRun();
+int SimStick::Run(uint64_t amountMB, bool write, bool verify, bool endless, bool stopAtFirstSign) {
+  job.PrepareRun({amountMB, write, verify, endless, stopAtFirstSign});
   return WorkerThreadProc(&job, &done);
 }
 

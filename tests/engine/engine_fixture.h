@@ -13,14 +13,10 @@
 
 #include "engine/lang.h"
 #include "engine/test_job.h"
+#include "test_job_probe.h"
 #include "platform/sim_volume.h"
 
 namespace zandrel {
-
-// The tests' way to the job's progress record, which no front end touches.
-struct TestJobProbe {
-  static TestProgress& Progress(CTestJob& job) { return job.m_progress; }
-};
 
 }  // namespace zandrel
 
@@ -87,7 +83,7 @@ struct SimStick {
   std::string FileName(uint64_t n) const { return std::string(kStick) + "/" + std::to_string(n) + ".zdl"; }
   // Sets the mode, prepares the job and runs it on this thread; returns the
   // worker's exit code.
-  int Run(uint64_t amountMB, bool write, bool verify, bool endless = false);
+  int Run(uint64_t amountMB, bool write, bool verify, bool endless = false, bool stopAtFirstSign = false);
 };
 
 // A fresh folder inside `parent` on the real file system, removed with its

@@ -56,8 +56,6 @@ TEST(RunController, MediumUnmountedAfterTheStartChecksEndsTheRunWithoutWritingEl
     mountPoint.Mount(&systemDisk);
 
     DoneCounter done;
-    job.m_write = true;
-    job.m_verify = true;
     RunController run(job, done);
     run.Start(decision);
     ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60)));
@@ -75,8 +73,6 @@ TEST(RunController, ThreadThatCannotStartIsAFailedRunWithItsText) {
   for (const int32_t language : {0, 1}) {
     LanguageScope scope(language);
     SimStick stick(64 * MBYTE);
-    stick.job.m_write = true;
-    stick.job.m_verify = true;
     const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 4});
     ASSERT_FALSE(decision.Refused());
     RunController run(stick.job, stick.done, [](std::function<void()>) -> std::thread {
@@ -100,8 +96,6 @@ TEST(RunController, ThreadThatCannotStartIsAFailedRunWithItsText) {
 
 TEST(RunController, PostsTheEndOnceAndBuildsTheFinalText) {
   SimStick stick(GBYTE);
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
   const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 4});
   RunController run(stick.job, stick.done);
   run.Start(decision);
@@ -126,8 +120,6 @@ TEST(RunController, DestructionStopsTheWorkerAndWaitsForIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
   const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 256});
   {
     RunController run(stick.job, stick.done);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 TEST(TargetFolder, SwappedFolderOnTheSimulatedMediumKeepsTheRunInTheOriginal) {
   SimStick stick(GBYTE);
   stick.volume.SwapFolderAfterCreate(std::string(kStick) + "/zandrel-canary-", kStick, "/moved");
-  ASSERT_EQ(stick.Run(8, true, true), 0) << stick.job.m_errorText.value_or("");
+  ASSERT_EQ(stick.Run(8, true, true), 0) << stick.job.ErrorText().value_or("");
   EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{"/moved/1.zdl"});
   EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 8u * 2048);
   EXPECT_EQ(stick.job.GetTestDataMB(), 0u) << "the path leads to the new, empty folder";
@@ -89,10 +89,8 @@ TEST(TargetFolder, RenamedAndLinkedAwayMidRunTheNextFileLandsInTheOriginal) {
   CTestJob job(platform);
   job.SetTargetDir(target.c_str());
   DoneCounter done;
-  job.m_write = true;
-  job.SetTestAmount(1025);
-  job.PrepareRun();
-  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.m_errorText.value_or("");
+  job.PrepareRun({.amountMB = 1025, .write = true});
+  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.ErrorText().value_or("");
   ASSERT_TRUE(swapped);
   EXPECT_EQ(fs::file_size(moved + "/1.zdl"), GBYTE);
   EXPECT_EQ(fs::file_size(moved + "/2.zdl"), MBYTE);

@@ -86,8 +86,7 @@ TEST(Win32Platform, TestFileNamesJoinTheFolderWithABackslash) {
   };
   for (const Case& c : cases) {
     job.SetTargetDir(c.folder);
-    job.FormatTestFileName(c.n);
-    EXPECT_EQ(job.m_fileName, c.expected) << c.folder;
+    EXPECT_EQ(job.TestFileName(c.n), c.expected) << c.folder;
   }
 }
 
