@@ -37,6 +37,9 @@ class CTestJob {
   // Stores a copy of `dir`, or clears the target with nullptr.
   void SetTargetDir(const char* dir) { m_files.SetTargetDir(dir); }
   const std::optional<std::string>& TargetDir() const { return m_files.TargetDir(); }
+  // The system services the job runs on, for checks of the target made
+  // before a run.
+  Platform& platform() const { return m_platform; }
 
   // Resets the job before a run with the parameters of the run. The run
   // keeps to the volume in `seen`, and amount 0 becomes the free space in

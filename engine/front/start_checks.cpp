@@ -54,7 +54,7 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 }  // namespace
 
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
-  if (!job.m_targetDir || !IsUsableFolder(job.platform(), *job.m_targetDir, request.write)) {
+  if (!job.TargetDir() || !IsUsableFolder(job.platform(), *job.TargetDir(), request.write)) {
     return Refuse(AccessErrorText(), true);
   }
   // A volume that cannot be queried would pass every amount check below as

@@ -54,7 +54,7 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }
-  if (!IsUsableFolder(job.platform(), *job.m_targetDir, false)) return UnreadableTargetStatus();
+  if (!IsUsableFolder(job.platform(), *job.TargetDir(), false)) return UnreadableTargetStatus();
   TargetFolderScope folder(job);
   status.freeMB = job.GetFreeMB();
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
