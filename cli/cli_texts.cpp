@@ -1,6 +1,6 @@
 #include "cli/cli_texts.h"
 
-#include "engine/front/cache_note.h"
+#include "run/cache_note.h"
 #include "engine/lang.h"
 #include "engine/text_format.h"
 
@@ -17,14 +17,6 @@ const char* WithoutDirectIoNote() {
       "Zugriff.",
       "Примечание: файловая система цели не допускает прямого доступа. Поэтому Zandrel "
       "пишет и читает через системный кэш и сбрасывает его после каждого обращения.");
-}
-
-const char* EarlyWarningAdvice() {
-  return LangText(
-      "Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
-      "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
-      "Ctrl+C, а затем \"zandrel-cli verify\" покажет полный результат для уже записанных "
-      "данных; --stop-at-first-sign делает это сам.");
 }
 
 const char* SpeedCsvExistsText() {

@@ -1,6 +1,6 @@
 #include "dialog_logic/main_dialog_model.h"
 
-#include "engine/front/target_status.h"
+#include "run/target_status.h"
 #include "engine/lang.h"
 #include "engine/text_format.h"
 

@@ -15,7 +15,7 @@
 
 #include "dialog_logic/control_ids.h"
 #include "dialog_logic/dialog_state.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 #include "engine/test_job.h"
 
 namespace zandrel {

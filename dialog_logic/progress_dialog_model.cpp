@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/front/cache_note.h"
+#include "run/cache_note.h"
 #include "engine/lang.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
@@ -72,7 +72,8 @@ const ProgressDialogState& ProgressDialogModel::OnJobDone() {
   // line prints it.
   Refresh(outcome.errorText);
   m_state.result.body = m_run.FinalText();
-  if (outcome.snapshot.m_errorFound || outcome.errorText) m_state.barError = true;
+  const Verdict verdict = VerdictOf(outcome);
+  if (verdict == Verdict::kDefective || verdict == Verdict::kFailed) m_state.barError = true;
   Relabel();
   return m_state;
 }
@@ -125,11 +126,15 @@ void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText)
   }
   ResultBoxState& result = m_state.result;
   if (view.errorShown) result.lightRed = true;
-  if (m_run.WithoutDirectIo()) m_directIoNote = true;
-  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
-  result.note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
-  if (snapshot.m_earlyWarning.raised && result.warning.empty() && !m_state.jobDone) {
-    result.warning = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
+  const RunNews news = m_notes.Look(m_run.WithoutDirectIo(), m_run.CacheNotRuledOut(), snapshot);
+  switch (m_notes.Standing()) {
+    case ReadPathNote::kCacheNotRuledOut: result.note = CacheNote(); break;
+    case ReadPathNote::kWithoutDirectIo: result.note = DirectIoNote(); break;
+    case ReadPathNote::kNone: result.note.clear(); break;
+  }
+  // Once, while the run goes on: the final report stands alone.
+  if (news.newEarlyWarning && !m_state.jobDone) {
+    result.warning = BuildEarlyWarningText(*news.newEarlyWarning) + EarlyWarningDialogAdvice();
   }
   if (view.resultText) result.body = *view.resultText;
   m_state.barPosition = view.position;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zandrel {
 
@@ -14,5 +15,10 @@ extern int32_t g_language;
 inline const char* LangText(const char* german, const char* second) {
   return g_language == 1 ? second : german;
 }
+
+// Texts the worker's refusals share with the start checks and the status.
+const char* AccessErrorText();        // "Fehler beim Zugriff auf das Ziel."
+const char* NotEnoughSpaceRefusal();
+std::string FreeSpaceCaption(uint64_t freeMB);
 
 }  // namespace zandrel

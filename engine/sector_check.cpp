@@ -1,6 +1,7 @@
 #include <bit>
 
 #include "engine/kernels/pattern_kernels.h"
+#include "engine/sector_rules.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
@@ -40,13 +41,8 @@ void CTestJob::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {
     return;
   }
 
-  // A sector that is, word for word, the pattern of another offset was
-  // overwritten by that sector's data: the medium stores both in one place.
-  const uint64_t word0 = LittleEndianWord(sector[0]);
-  const bool overwritten = word0 != expectedOffset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
-                           CountWrongBits(sector, expectedOffset, word0) == 0;
-  if (overwritten) {
-    m_foreignOffsets.Insert(word0);
+  if (const std::optional<uint64_t> foreign = OverwrittenBy(sector, expectedOffset)) {
+    m_foreignOffsets.Insert(*foreign);
     std::lock_guard<std::mutex> lock(m_lock);
     ++m_progress.m_sectorsOverwritten;
     m_progress.m_sectorsAliased = m_foreignOffsets.Size();

@@ -3,10 +3,9 @@
 #include <thread>
 
 #include "engine/canary_step.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
 #include "engine/job_failure.h"
 #include "engine/lang.h"
+#include "engine/text_format.h"
 #include "engine/test_job.h"
 
 namespace zandrel {

@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "engine/lang.h"
+#include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
 #include "report/report.h"
@@ -10,8 +11,6 @@ namespace zandrel {
 namespace {
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > kMax - b ? kMax : a + b; }
 
 // Sizes of absurd counts saturate at 2^64 - 1 bytes instead of wrapping to
 // a small, plausible-looking size.
@@ -26,8 +25,7 @@ const char* PluralSuffix(uint64_t count) { return count == 1 ? "" : LangText("en
 std::string BuildDefectReport(const TestProgress& snapshot, const std::optional<std::string>& failureText,
                               const std::optional<std::string>& notice) {
   const TestProgress& s = snapshot;
-  const uint64_t lost =
-      SaturatingAdd(SaturatingAdd(s.m_sectorsOverwritten, s.m_sectorsSlightlyChanged), s.m_sectorsCorrupted);
+  const uint64_t lost = LostSectors(s);
   const uint64_t counts[6] = {s.m_sectorsOk,           lost,
                               s.m_sectorsOverwritten,  s.m_sectorsSlightlyChanged,
                               s.m_sectorsCorrupted,    s.m_sectorsAliased};

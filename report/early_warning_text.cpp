@@ -39,6 +39,14 @@ std::string BuildEarlyWarningText(const EarlyWarning& warning) {
          FormatText(LangText(kMeaningGerman, kMeaningSecond), warning.storesAtMostMB);
 }
 
+const char* EarlyWarningCliAdvice() {
+  return LangText(
+      "Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
+      "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
+      "Ctrl+C, а затем \"zandrel-cli verify\" покажет полный результат для уже записанных "
+      "данных; --stop-at-first-sign делает это сам.");
+}
+
 std::string EarlyWarningDialogAdvice() {
   return LangText(
       "\"Abbrechen\" und danach \"Prüfen\" zeigt das vollständige Ergebnis für die bisher "

@@ -13,7 +13,7 @@
 #include "cli/line_breaks.h"
 #include "cli/test_run.h"
 #include "cli_process.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 #include "engine/lang.h"
 #include "engine/test_job.h"
 #include "report/report.h"

@@ -1,4 +1,4 @@
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
 
 #include <exception>
 

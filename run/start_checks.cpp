@@ -1,6 +1,6 @@
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 
-#include "engine/front/target_status.h"
+#include "run/target_status.h"
 #include "engine/lang.h"
 #include "engine/text_format.h"
 
@@ -20,11 +20,6 @@ const char* WrongLengthsRefusal() {
 const char* AmountZeroRefusal() {
   return LangText("Datenmenge darf nicht 0 sein!",
                   "Объём данных не должен равняться нулю! Алло, гений!");
-}
-
-const char* NotEnoughSpaceRefusal() {
-  return LangText("Nicht genügend Speicherplatz für die angeforderte Datenmenge!",
-                  "Недостаточно свободного пространства!");
 }
 
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {

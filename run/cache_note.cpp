@@ -1,4 +1,4 @@
-#include "engine/front/cache_note.h"
+#include "run/cache_note.h"
 
 #include "engine/lang.h"
 #include "engine/text_format.h"

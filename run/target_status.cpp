@@ -1,4 +1,4 @@
-#include "engine/front/target_status.h"
+#include "run/target_status.h"
 
 #include "engine/lang.h"
 #include "engine/text_format.h"
@@ -9,15 +9,6 @@ const char* NoneChosenText() { return LangText("(keines gewählt)", "(ничег
 
 const char* PlainFreeSpaceCaption() {
   return LangText("gesamter freier Platz", "Весь доступный объём");
-}
-
-std::string FreeSpaceCaption(uint64_t freeMB) {
-  return FormatText(LangText("gesamter freier Platz (%llu MByte)", "Весь доступный объём (%llu MByte)"),
-                    freeMB);
-}
-
-const char* AccessErrorText() {
-  return LangText("Fehler beim Zugriff auf das Ziel.", "Ошибка доступа");
 }
 
 const char* NoTestDataText() {
