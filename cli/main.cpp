@@ -11,7 +11,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 
 int main(int argc, char** argv) {
   zandrel::cli::PrepareConsole();
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const auto options = zandrel::cli::ParseCommandLine(static_cast<int>(arguments.size()),
                                                       utf8Argv.data(), &exitStatus);
   if (!options) return exitStatus;
-  zandrel::g_language = options->language == "ru" ? 1 : 0;
+  zandrel::SetLanguage(options->language == "ru" ? 1 : 0);
   exitStatus = zandrel::cli::RunCommand(*options);
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

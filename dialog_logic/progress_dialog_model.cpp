@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "run/cache_note.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
 #include "report/early_warning_text.h"
@@ -28,16 +28,15 @@ ProgressDialogModel::ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd,
 ProgressDialogModel::~ProgressDialogModel() = default;
 
 std::string ProgressDialogModel::DirectIoNote() {
-  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
-                  "Примечание: цель читается без Direct I/O.\r\n");
+  return LangText(MessageId::kDialogDirectIoNote);
 }
 
 std::string ProgressDialogModel::CacheNote() {
-  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
+  return CacheNotRuledOutNote(LangText(MessageId::kDialogVerifyAgain)) + "\r\n";
 }
 
 std::string ProgressDialogModel::SpeedChartMenuText() {
-  return LangText("Geschwindigkeit über den Datenträger anzeigen", "Показать скорость по всему диску");
+  return LangText(MessageId::kSpeedChartMenu);
 }
 
 const ProgressDialogState& ProgressDialogModel::OnInitDialog() {
@@ -92,21 +91,21 @@ const ProgressDialogState& ProgressDialogModel::OnCancel() {
 }
 
 void ProgressDialogModel::Relabel() {
-  m_state.caption = LangText("Zandrel | Fortschritt", "Zandrel | Прогресс");
+  m_state.caption = LangText(MessageId::kProgressCaption);
   ControlState& cancel = Control(IDCANCEL);
   if (m_state.jobDone) {
     cancel = {"OK", true, false};
   } else if (m_stopping) {
-    cancel = {LangText("Wird abgebrochen …", "Прерывается …"), false, false};
+    cancel = {LangText(MessageId::kStopping), false, false};
   } else {
-    cancel = {LangText("Abbrechen", "Прервать"), true, false};
+    cancel = {LangText(MessageId::kCancel), true, false};
   }
-  Control(IDC_COPY).text = LangText("In Zwischenablage kopieren", "Копировать в буфер обмена");
-  Control(IDC_WRITE_GROUP).text = LangText("Schreiben", "Запись");
+  Control(IDC_COPY).text = LangText(MessageId::kCopyToClipboard);
+  Control(IDC_WRITE_GROUP).text = LangText(MessageId::kWrite);
   // Endless mode: which pass the figures belong to.
   Control(IDC_VERIFY_GROUP).text =
-      m_verifyPass > 0 ? FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), m_verifyPass)
-                       : std::string(LangText("Prüfen", "Проверка"));
+      m_verifyPass > 0 ? FormatText(LangText(MessageId::kVerifyPass), m_verifyPass)
+                       : std::string(LangText(MessageId::kVerify));
 }
 
 void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText) {

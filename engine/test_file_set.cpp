@@ -1,12 +1,9 @@
-#include "engine/lang.h"
 #include "engine/test_job.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
-
-constexpr const char* kNoticeGerman = "Achtung: Nur %llu von %llu MByte getestet.\r\n";
-constexpr const char* kNoticeSecond = "Внимание: Только %llu из %llu МБайт проверено.\r\n";
 
 constexpr const char* kExtension = "zdl";
 
@@ -102,7 +99,7 @@ void CTestJob::SetTestAmount(uint64_t amountMB) {
   const uint64_t capacityMB = GetCapacityMB();
   std::optional<std::string> notice;
   if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
-    notice = FormatText(LangText(kNoticeGerman, kNoticeSecond), amountMB, capacityMB);
+    notice = FormatText(LangText(MessageId::kOnlyPartTested), amountMB, capacityMB);
   }
   std::lock_guard<std::mutex> lock(m_lock);
   m_requestedMB = amountMB;

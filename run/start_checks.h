@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/lang.h"
 #include "engine/test_job.h"
 
 namespace zandrel {
@@ -65,6 +64,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request);
 const char* ExistingFilesRefusal();  // "Schreiben nicht möglich, weil Dateien existieren."
 const char* WrongLengthsRefusal();
 const char* AmountZeroRefusal();     // "Datenmenge darf nicht 0 sein!"
+const char* NotEnoughSpaceRefusal();
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB);
 
 }  // namespace zandrel

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/lang.h"
 #include "engine/test_job.h"
 
 namespace zandrel {
@@ -51,6 +50,8 @@ TargetStatus UnreadableTargetStatus();
 
 const char* NoneChosenText();         // "(keines gewählt)"
 const char* PlainFreeSpaceCaption();  // "gesamter freier Platz"
+std::string FreeSpaceCaption(uint64_t freeMB);
+const char* AccessErrorText();        // "Fehler beim Zugriff auf das Ziel."
 const char* NoTestDataText();         // "Keine Testdaten vorhanden."
 std::string TestDataPresentText(uint64_t testDataMB);
 const char* DeleteFilesText();        // "Dateien *.zdl bitte löschen."

@@ -14,7 +14,7 @@
 #include "cli/test_run.h"
 #include "cli_process.h"
 #include "run/start_checks.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "engine/test_job.h"
 #include "report/report.h"
 

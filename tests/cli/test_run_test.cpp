@@ -12,7 +12,7 @@
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
 #include "run/start_checks.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "platform/sim_volume.h"
 
 namespace zandrel::cli {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/lang.h"
 #include "engine/test_job.h"
 #include "platform/sim_volume.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/global_job.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/about_dlg.h"
 #include "ui/dialog_layout.h"
 #include "ui/folder_browser.h"

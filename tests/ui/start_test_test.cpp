@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/global_job.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/message_box.h"
 #include "ui_test_support.h"
 

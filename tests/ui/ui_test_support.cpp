@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "engine/global_job.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 
