@@ -1,8 +1,8 @@
 #include "cli/cli_texts.h"
 
+#include "engine/text_format.h"
 #include "run/cache_note.h"
 #include "texts/texts.h"
-#include "engine/text_format.h"
 
 namespace zandrel::cli {
 

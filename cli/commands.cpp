@@ -13,9 +13,9 @@
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
+#include "engine/global_job.h"
 #include "run/start_checks.h"
 #include "run/target_status.h"
-#include "engine/global_job.h"
 
 namespace zandrel::cli {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cli/progress_printer.h"
-#include "run/start_checks.h"
 #include "engine/test_job.h"
 #include "run/run_controller.h"
+#include "run/start_checks.h"
 
 namespace zandrel::cli {
 

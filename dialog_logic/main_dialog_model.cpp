@@ -1,8 +1,8 @@
 #include "dialog_logic/main_dialog_model.h"
 
+#include "engine/text_format.h"
 #include "run/target_status.h"
 #include "texts/texts.h"
-#include "engine/text_format.h"
 
 namespace zandrel {
 

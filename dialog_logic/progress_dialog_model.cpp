@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "run/cache_note.h"
-#include "texts/texts.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
 #include "report/early_warning_text.h"
 #include "report/report.h"
+#include "run/cache_note.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 

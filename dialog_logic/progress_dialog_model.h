@@ -14,11 +14,11 @@
 
 #include "dialog_logic/control_ids.h"
 #include "dialog_logic/dialog_state.h"
-#include "run/start_checks.h"
 #include "engine/job_done_target.h"
 #include "engine/test_job.h"
 #include "run/run_controller.h"
 #include "run/run_notes.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 

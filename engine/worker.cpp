@@ -4,9 +4,9 @@
 
 #include "engine/canary_step.h"
 #include "engine/job_failure.h"
-#include "texts/texts.h"
-#include "engine/text_format.h"
 #include "engine/test_job.h"
+#include "engine/text_format.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <system_error>
 
-#include "run/start_checks.h"
 #include "engine_fixture.h"
+#include "run/start_checks.h"
 
 namespace zandrel::testing {
 namespace {
