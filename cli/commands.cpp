@@ -13,8 +13,8 @@
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
+#include "run/start_checks.h"
+#include "run/target_status.h"
 
 namespace zandrel::cli {
 

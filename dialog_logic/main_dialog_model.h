@@ -15,8 +15,8 @@
 
 #include "dialog_logic/control_ids.h"
 #include "dialog_logic/dialog_state.h"
-#include "engine/front/start_checks.h"
 #include "engine/test_job.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/kernels/pattern_kernels.h"
+#include "engine/sector_rules.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
@@ -68,13 +69,12 @@ EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t 
   sign.offset = offset + damaged[0] * SECTOR_BYTES;
   sign.writtenMB = writtenMB;
   const uint64_t word0 = LittleEndianWord(sector[0]);
-  uint32_t ignored = 0;
+  const std::optional<uint64_t> foreign = OverwrittenBy(sector, sign.offset);
   if (AllWordsAre(sector, 0) || AllWordsAre(sector, ~uint64_t{0})) {
     sign.kind = EarlySignKind::kBlank;
-  } else if (word0 != sign.offset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
-             kernels::FindDamagedSectors(sector, 1, word0, &ignored) == 0) {
+  } else if (foreign) {
     sign.kind = EarlySignKind::kOverwritten;
-    sign.foreignOffset = word0;
+    sign.foreignOffset = *foreign;
   } else {
     sign.kind = EarlySignKind::kCorrupted;
   }

@@ -2,6 +2,7 @@
 
 #include "engine/kernels/pattern_kernels.h"
 #include "engine/sector_classifier.h"
+#include "engine/sector_rules.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
@@ -39,13 +40,8 @@ void SectorClassifier::ClassifySector(const uint64_t* sector, uint64_t expectedO
     return;
   }
 
-  // A sector that is, word for word, the pattern of another offset was
-  // overwritten by that sector's data: the medium stores both in one place.
-  const uint64_t word0 = LittleEndianWord(sector[0]);
-  const bool overwritten = word0 != expectedOffset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
-                           CountWrongBits(sector, expectedOffset, word0) == 0;
-  if (overwritten) {
-    m_foreignOffsets.Insert(word0);
+  if (const std::optional<uint64_t> foreign = OverwrittenBy(sector, expectedOffset)) {
+    m_foreignOffsets.Insert(*foreign);
     m_board.CountOverwritten(m_foreignOffsets.Size());
     return;
   }

@@ -1,15 +1,8 @@
 #include "engine/test_job.h"
 
-#include "engine/lang.h"
+#include "texts/texts.h"
 
 namespace zandrel {
-
-namespace {
-
-constexpr const char* kNoticeGerman = "Achtung: Nur %llu von %llu MByte getestet.\r\n";
-constexpr const char* kNoticeSecond = "Внимание: Только %llu из %llu МБайт проверено.\r\n";
-
-}  // namespace
 
 CTestJob::CTestJob(Platform& platform)
     : m_platform(platform), m_files(platform), m_buffer(AllocatePages(UNIT_BYTES)) {}
@@ -53,7 +46,7 @@ void CTestJob::SetTestAmount(uint64_t amountMB) {
   const uint64_t capacityMB = GetCapacityMB();
   std::optional<std::string> notice;
   if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
-    notice = FormatText(LangText(kNoticeGerman, kNoticeSecond), amountMB, capacityMB);
+    notice = FormatText(LangText(MessageId::kOnlyPartTested), amountMB, capacityMB);
   }
   m_board.SetAmount(amountMB, std::move(notice));
 }

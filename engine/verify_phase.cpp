@@ -1,35 +1,14 @@
 #include <vector>
 
-#include "engine/lang.h"
 #include "engine/read_ahead.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
 #include "engine/unit_buffers.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
-
-constexpr const char* kOpenGerman = "Fehler beim Öffnen der Datei '%s'.";
-constexpr const char* kOpenSecond = "Ошибка открытия файла '%s'.";
-constexpr const char* kReadGerman = "Fehler beim Lesen der Datei '%s', Offset 0x%llx.";
-constexpr const char* kReadSecond = "Ошибка чтения файла '%s', offset 0x%llx.";
-constexpr const char* kSizeGerman =
-    "Fehler: Größe der Datei '%s' ist kein Vielfaches von %llu Byte.\r\n"
-    "Möglicherweise liegen Fehler im Dateisystem vor.\r\n";
-constexpr const char* kSizeSecond =
-    "Ошибка: Размер файла '%s' не совпадает с %llu байтом.\r\n"
-    "Похоже, что файловая система повреждена.\r\n";
-constexpr const char* kAmountGerman =
-    "Hier ist was faul: %llu MByte Testdaten erwartet,\r\n"
-    "aber nur %llu gefunden!\r\n"
-    "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
-    "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n";
-constexpr const char* kAmountSecond =
-    "Шеф, здесь что-то не так.. %llu MByte тестовых данных\r\n"
-    "ожидалось, но только %llu найдено!\r\n"
-    "Вероятно, файловая система повреждена или другой\r\n"
-    "процесс удалил некоторые тестовые файлы.\r\n";
 
 // Units per file in flight or in hand at once: while one is classified, the
 // next ones are being read. Six units fill three large pages; more would
@@ -70,7 +49,7 @@ void CTestJob::VerifyPass() {
     std::unique_ptr<File> file = TargetFolder().OpenExisting(leaf, &err);
     if (!file) {
       if (err.condition != ErrorCondition::kFileNotFound) {
-        FailJobWithSystemError(err, LangText(kOpenGerman, kOpenSecond), fileName);
+        FailJobWithSystemError(err, LangText(MessageId::kFileOpenFailed), fileName);
       }
       break;  // the set ends at the first missing number
     }
@@ -84,12 +63,12 @@ void CTestJob::VerifyPass() {
       const ReadAhead::Unit& unit = reads.Next();
       if (!unit.ok) {
         // Within the file, also when an earlier file of the set was short.
-        FailJobWithSystemError(unit.err, LangText(kReadGerman, kReadSecond), fileName,
+        FailJobWithSystemError(unit.err, LangText(MessageId::kFileReadFailed), fileName,
                                offset - fileStart);
       }
       if (unit.got == 0) break;
       if (unit.got != UNIT_BYTES) {
-        FailJob(LangText(kSizeGerman, kSizeSecond), fileName, UNIT_BYTES);
+        FailJob(LangText(MessageId::kFileSizeNotWholeUnits), fileName, UNIT_BYTES);
       }
       m_classifier.CheckUnit(unit.data, offset);
       m_board.CountVerified(offset / UNIT_BYTES, unit.ticks);
@@ -101,7 +80,7 @@ void CTestJob::VerifyPass() {
   const uint64_t requestedMB = RequestedMB();
   const uint64_t verifiedMB = m_board.VerifiedMB();
   if (verifiedMB != requestedMB) {
-    FailJob(LangText(kAmountGerman, kAmountSecond), requestedMB, verifiedMB);
+    FailJob(LangText(MessageId::kTestDataMissing), requestedMB, verifiedMB);
   }
 }
 

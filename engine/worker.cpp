@@ -3,26 +3,12 @@
 #include <thread>
 
 #include "engine/canary_step.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
 #include "engine/job_failure.h"
-#include "engine/lang.h"
 #include "engine/test_job.h"
+#include "engine/text_format.h"
+#include "texts/texts.h"
 
 namespace zandrel {
-
-namespace {
-
-constexpr const char* kVolumeGoneGerman =
-    "Das Ziel '%s' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
-    "(wurde der Datenträger entfernt?).\r\n";
-constexpr const char* kVolumeGoneSecond =
-    "Цель '%s' больше не находится на диске, на котором начался тест "
-    "(диск был извлечён?).\r\n";
-constexpr const char* kUnexpectedGerman = "Unerwarteter Fehler: %s\r\n";
-constexpr const char* kUnexpectedSecond = "Непредвиденная ошибка: %s\r\n";
-
-}  // namespace
 
 void CTestJob::CheckTargetVolume() {
   const std::string dir = TargetDir().value_or(std::string());
@@ -31,7 +17,7 @@ void CTestJob::CheckTargetVolume() {
   Folder* folder = m_files.OpenedFolder();
   // A folder that could not be opened at the start is gone as well.
   if (!m_runVolumeId || folder == nullptr || !folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
-    FailJob(LangText(kVolumeGoneGerman, kVolumeGoneSecond), dir);
+    FailJob(LangText(MessageId::kTargetVolumeGone), dir);
   }
 }
 
@@ -41,15 +27,16 @@ Folder& CTestJob::TargetFolder() {
 }
 
 void CTestJob::RefuseEmptyRun() {
-  if (m_freeSpaceUnknown) FailWithText(AccessErrorText());
+  if (m_freeSpaceUnknown) FailWithText(LangText(MessageId::kAccessError));
   uint64_t freeBytes = 0;
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
   Folder* folder = m_files.UseFolder(&ownFolder, &err);
   if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
-    FailWithText(AccessErrorText());
+    FailWithText(LangText(MessageId::kAccessError));
   }
-  FailWithText(FormatText("%s\r\n%s\r\n", NotEnoughSpaceRefusal(), FreeSpaceCaption(freeBytes >> 20)));
+  FailWithText(FormatText("%s\r\n%s\r\n", LangText(MessageId::kNotEnoughSpace),
+                          FormatText(LangText(MessageId::kFreeSpaceCaption), freeBytes >> 20)));
 }
 
 void CTestJob::RunJob(JobDoneTarget* window) {
@@ -91,9 +78,9 @@ int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
   } catch (const JobFailure&) {
     // m_errorText holds the message; unwinding closed the files.
   } catch (const std::exception& e) {
-    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), e.what()));
+    job->SetErrorText(FormatText(LangText(MessageId::kUnexpectedError), e.what()));
   } catch (...) {
-    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), "?"));
+    job->SetErrorText(FormatText(LangText(MessageId::kUnexpectedError), "?"));
   }
   job->CloseTargetFolder();
   window->PostJobDone();

@@ -4,36 +4,15 @@
 #include "engine/early_warning.h"
 #include "engine/in_flight_limit.h"
 #include "engine/kernels/pattern_kernels.h"
-#include "engine/lang.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
 #include "engine/unit_buffers.h"
 #include "platform/transfer_queue.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
-
-constexpr const char* kCreateGerman = "Fehler beim Anlegen der Datei '%s'.";
-constexpr const char* kCreateSecond = "Ошибка создания файла '%s'.";
-constexpr const char* kWriteGerman =
-    "Fehler beim Schreiben der Datei '%s', Offset 0x%llx.\r\n"
-    "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.";
-constexpr const char* kWriteSecond =
-    "Ошибка записи файла '%s', смещение 0x%llx.\r\n"
-    "По-прежнему можно проверить тестовые данные, записанные до этого момента.";
-constexpr const char* kFullGerman =
-    "Datenträger schneller als erwartet voll!\r\n"
-    "Zu Beginn waren %lld MByte frei, aber es konnten nur\r\n"
-    "%lld MByte geschrieben werden.\r\n";
-constexpr const char* kFullSecond =
-    "Диск был заполнен раньше, чем ожидалось!\r\n"
-    "Было доступно %llld МБайт, но только\r\n"
-    "%lld МБайт удалось записать.\r\n";
-constexpr const char* kFlushGerman = "Fehler beim Finalisieren der Datei '%s'.";
-constexpr const char* kFlushSecond = "Ошибка финализации файла '%s'.";
-constexpr const char* kCloseGerman = "Fehler beim Schließen der Datei '%s'.";
-constexpr const char* kCloseSecond = "Ошибка закрытия файла '%s'.";
 
 // Units in flight or being filled at once; sixteen fill eight large pages.
 // Their memory is given back before the verify, where the set of foreign
@@ -75,7 +54,7 @@ void CTestJob::WriteTestFiles() {
         AcceptFullMedium();
         return;
       }
-      FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), fileName);
+      FailJobWithSystemError(err, LangText(MessageId::kFileCreateFailed), fileName);
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
@@ -154,7 +133,7 @@ void CTestJob::WriteTestFiles() {
         dataEnd = offset;
       } else {
         file.reset();
-        FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), fileName,
+        FailJobWithSystemError(err, LangText(MessageId::kFileWriteFailedWriteOn), fileName,
                                offset - fileStart);
       }
     } else if (stopped || ended) {
@@ -163,11 +142,11 @@ void CTestJob::WriteTestFiles() {
 
     if (!file->Flush(&err)) {
       file.reset();
-      FailJobWithSystemError(err, LangText(kFlushGerman, kFlushSecond), fileName);
+      FailJobWithSystemError(err, LangText(MessageId::kFileFlushFailed), fileName);
     }
     const bool closed = file->Close(&err);
     file.reset();
-    if (!closed) FailJobWithSystemError(err, LangText(kCloseGerman, kCloseSecond), fileName);
+    if (!closed) FailJobWithSystemError(err, LangText(MessageId::kFileCloseFailed), fileName);
 
     if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_parameters.stopAtFirstSign && offset < dataEnd) {
       EndWriteAtFirstSign();
@@ -188,7 +167,7 @@ void CTestJob::AcceptFullMedium() {
   const uint64_t shortfall = requestedMB - writtenMB;
   const uint64_t tolerance = (requestedMB >> 20) + 1;
   if (shortfall > tolerance) {
-    FailJob(LangText(kFullGerman, kFullSecond), static_cast<int64_t>(requestedMB),
+    FailJob(LangText(MessageId::kMediumFullEarly), static_cast<int64_t>(requestedMB),
             static_cast<int64_t>(writtenMB));
   }
   SetTestAmount(writtenMB);

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "dialog_logic/progress_dialog_model.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 #include "ui/dialog_layout.h"
 
 class QGroupBox;

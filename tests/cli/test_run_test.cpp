@@ -11,9 +11,9 @@
 #include "captured_stream.h"
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
-#include "engine/front/start_checks.h"
-#include "engine/lang.h"
 #include "platform/sim_volume.h"
+#include "run/start_checks.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog_logic_fixture.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 
 namespace zandrel::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialog_logic_fixture.h"
-#include "engine/front/start_checks.h"
 #include "report/early_warning_text.h"
+#include "run/start_checks.h"
 
 namespace zandrel::testing {
 namespace {

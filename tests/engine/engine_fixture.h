@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/lang.h"
 #include "engine/test_job.h"
 #include "test_job_probe.h"
 #include "platform/sim_volume.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 

@@ -11,8 +11,8 @@
 
 #include "engine/canary.h"
 #include "engine/canary_step.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
+#include "run/start_checks.h"
+#include "run/target_status.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace zandrel::testing {

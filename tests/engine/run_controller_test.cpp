@@ -1,15 +1,15 @@
 // The run controller that both front ends use: it keeps the run on the
 // volume that the start checks saw, ends a run whose thread cannot start as
 // failed, and never lets its owner go while the worker runs.
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <system_error>
 
-#include "engine/front/start_checks.h"
 #include "engine_fixture.h"
+#include "run/start_checks.h"
 #include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {

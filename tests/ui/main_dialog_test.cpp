@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/about_dlg.h"
 #include "ui/dialog_layout.h"
 #include "ui/folder_browser.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/lang.h"
 #include "platform/sim_volume.h"
+#include "texts/texts.h"
 #include "ui/message_box.h"
 #include "ui_test_support.h"
 

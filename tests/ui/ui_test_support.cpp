@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 

@@ -1,44 +1,29 @@
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 
-#include "engine/front/target_status.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "platform/folder_access.h"
+#include "run/target_status.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 const char* ExistingFilesRefusal() {
-  return LangText("Schreiben nicht möglich, weil Dateien existieren.",
-                  "Невозможно записать из-за существующих файлов.");
+  return LangText(MessageId::kExistingFiles);
 }
 
 const char* WrongLengthsRefusal() {
-  return LangText(
-      "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben.",
-      "Проверка невозможна, так как один или несколько тестовых файлов имеют некорректный размер");
+  return LangText(MessageId::kWrongLengths);
 }
 
 const char* AmountZeroRefusal() {
-  return LangText("Datenmenge darf nicht 0 sein!",
-                  "Объём данных не должен равняться нулю! Алло, гений!");
+  return LangText(MessageId::kAmountZero);
 }
 
-const char* NotEnoughSpaceRefusal() {
-  return LangText("Nicht genügend Speicherplatz für die angeforderte Datenmenge!",
-                  "Недостаточно свободного пространства!");
-}
+const char* NotEnoughSpaceRefusal() { return LangText(MessageId::kNotEnoughSpace); }
 
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {
   return FormatText(
-      LangText("Achtung: Es werden nur %llu MByte getestet, der Datenträger hat aber eine "
-               "Gesamtkapazität von %llu MByte. Dadurch werden unter Umständen nicht alle "
-               "Fehler gefunden. Für zuverlässige Ergebnisse testen Sie bitte nur frisch "
-               "formatierte Datenträger. (Auf NTFS-Laufwerken ist ein kleiner Teil der "
-               "Kapazität reserviert und diese Meldung daher normal.)",
-               "Внимание: тестируется только %llu МБайт, когда полный объём %llu МБайт. "
-               "Следовательно, тест может не найти всех ошибок. Для более точных "
-               "результатов, пожалуйста, отформатируйте диск. (На NTFS-томах небольшой "
-               "объём пространства зерезервирован, поэтому это сообщение - нормально.)"),
+      LangText(MessageId::kCapacityWarning),
       amountMB, capacityMB);
 }
 

@@ -18,10 +18,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/front/start_checks.h"
 #include "engine/job_done_target.h"
 #include "engine/test_job.h"
 #include "report/report.h"
+#include "run/run_notes.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 

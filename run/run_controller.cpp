@@ -1,16 +1,15 @@
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
 
 #include <exception>
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 std::string ThreadStartFailedText(const std::string& reason) {
-  return FormatText(LangText("Der Test konnte nicht gestartet werden: %s\r\n",
-                             "Не удалось запустить тест: %s\r\n"),
+  return FormatText(LangText(MessageId::kThreadStartFailed),
                     reason);
 }
 
