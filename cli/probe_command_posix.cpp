@@ -22,6 +22,8 @@ namespace zandrel::cli {
 namespace {
 
 using namespace zandrel::probe;
+// The probe's verdict, not the test run's.
+using zandrel::probe::Verdict;
 
 constexpr unsigned long long kMB = 1ull << 20;
 
