@@ -6,6 +6,7 @@
 #include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
+#include "texts/version.h"
 
 namespace zandrel::cli {
 
@@ -106,7 +107,7 @@ std::string Hex64(uint64_t value) { return FormatText("0x%016llx", value); }
 
 Json Header(const CommandContext& context) {
   Json document;
-  document["version"] = ZANDREL_CLI_VERSION;
+  document["version"] = ZANDREL_VERSION;
   document["command"] = context.command;
   document["target"] = JsonText(context.target);
   document["language"] = context.language;

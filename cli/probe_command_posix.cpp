@@ -17,6 +17,7 @@
 #include "engine/text_format.h"
 #include "probe/linux_block_device.h"
 #include "probe/probe.h"
+#include "texts/version.h"
 
 namespace zandrel::cli {
 namespace {
@@ -88,7 +89,7 @@ nlohmann::ordered_json Document(const CliOptions& options, const DeviceDescripti
                                 const ProbeResult& r, const std::string& journal,
                                 const std::string& report) {
   nlohmann::ordered_json doc;
-  doc["version"] = ZANDREL_CLI_VERSION;
+  doc["version"] = ZANDREL_VERSION;
   doc["command"] = "probe";
   doc["undo"] = options.undo;
   doc["device"] = JsonText(options.target);

@@ -7,7 +7,7 @@ namespace zandrel {
 
 struct AboutBoxState {
   std::string caption;    // "Info über Zandrel"
-  std::string nameLine;   // "Zandrel, Version 1.4, ..."
+  std::string nameLine;   // "Zandrel, Version 1.4, ..." with the project's version
   std::string copyrightLine;
   std::string creditLine;  // names the toolkit the view is built with
   std::string okText;      // IDOK

@@ -2,6 +2,7 @@
 #include "report/report.h"
 #include "report/result_text.h"
 #include "texts/texts.h"
+#include "texts/version.h"
 
 namespace zandrel {
 
@@ -24,7 +25,7 @@ std::string BuildFinalRates(const TestProgress& snapshot) {
     lines += FormatText(LangText(MessageId::kReadRate),
                         FormatRate(s.m_verifiedMB, s.m_verifyStartTicks, s.m_verifyEndTicks, s.m_perfFrequency));
   }
-  lines += "Zandrel v1.4\r\n";
+  lines += "Zandrel v" ZANDREL_VERSION "\r\n";
   return lines;
 }
 
