@@ -69,7 +69,7 @@ std::string JournalFolder(const CliOptions& options) {
 }
 
 // The result in words, the lines of the text report.
-std::string Report(const ProbeResult& r) {
+std::string Report(const ProbeResult& r, const std::string& path) {
   const unsigned long long claimed = r.claimedBytes / kMB, real = r.realBytes / kMB;
   std::string text;
   auto add = [&](const std::string& line) { text += line + "\n"; };
@@ -87,7 +87,7 @@ std::string Report(const ProbeResult& r) {
   add(ProbeFiguresText(r.blocksWritten, r.blocksRead, r.seconds));
   if (r.restored) add(ProbeRestoredText());
   if (r.verdict == Verdict::kGenuine) add(ProbeGenuineAdvice());
-  if (IsCounterfeit(r.verdict)) add(ProbeCounterfeitAdvice(real));
+  if (IsCounterfeit(r.verdict)) add(ProbeCounterfeitAdvice(real, path));
   return text;
 }
 
@@ -167,8 +167,18 @@ bool ApplyFix(const std::string& path, uint32_t blockSize, const FixPlan& plan, 
   const std::string script = std::string("label: ") + (gpt ? "gpt" : "dos") + "\nstart=" + std::to_string(start) +
                              ", size=" + std::to_string(size) + ", type=" + type + "\n";
   std::string out;
-  if (!RunTool({"sfdisk", "--quiet", "--wipe", "always", "--wipe-partitions", "always", path}, script, &out, error))
-    return false;
+  if (!RunTool({"sfdisk", "--quiet", "--wipe", "always", "--wipe-partitions", "always", path}, script, &out, error)) {
+    // sfdisk also fails when only telling the kernel failed (a loop device
+    // without partition scanning); the table on the device decides.
+    std::string dump, dumpError;
+    if (!RunTool({"sfdisk", "--dump", path}, "", &dump, &dumpError)) return false;
+    std::string squeezed;
+    for (char c : dump)
+      if (c != ' ') squeezed += c;
+    if (squeezed.find("start=" + std::to_string(start) + ",size=" + std::to_string(size) + ",") == std::string::npos)
+      return false;
+    error->clear();
+  }
   std::string node = path + (std::isdigit(static_cast<unsigned char>(path.back())) ? "p1" : "1");
   for (int i = 0; i < 30 && !IsBlockDevice(node); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string loop;
@@ -275,6 +285,10 @@ int ProbeCommand(const CliOptions& options) {
   std::atomic<bool> stop{false};
   ProbeOptions probeOptions;
   probeOptions.stop = &stop;
+  // A fixed number of samples instead of the measured choice: tests that
+  // stop the probe at a given byte, and comparisons.
+  if (const char* samples = std::getenv("ZANDREL_PROBE_SAMPLES"); samples && *samples)
+    probeOptions.samples = static_cast<uint32_t>(std::strtoul(samples, nullptr, 10));
   probeOptions.onPhase = [](int phase) { Line(stderr, ProbePhaseText(phase)); };
   // The probe runs on a thread of its own; this one turns a signal into the
   // stop request the probe polls.
@@ -318,7 +332,7 @@ int ProbeCommand(const CliOptions& options) {
       if (options.undo) {
         report = std::string(result.restoredEarlier ? ProbeRestoredEarlierText() : ProbeNothingToUndoText()) + "\n";
       } else {
-        report = Report(result);
+        report = Report(result, path);
         status = IsCounterfeit(result.verdict) ? kExitDefective : kExitOk;
       }
   }

@@ -177,12 +177,13 @@ const char* ProbeGenuineAdvice() {
                   "Далее: полный тест (zandrel-cli write) проверит каждый сектор.");
 }
 
-std::string ProbeCounterfeitAdvice(unsigned long long realMB) {
+std::string ProbeCounterfeitAdvice(unsigned long long realMB, const std::string& path) {
   return FormatText(LangText("Als Nächstes: Auf diesem Gerät höchstens %llu MByte nutzen, etwa mit "
-                             "einer Partition, die darunter endet.",
+                             "einer Partition, die darunter endet; das erledigt 'zandrel-cli probe --fix %s'.",
                              "Далее: используйте на этом устройстве не более %llu МБайт, например "
-                             "с разделом, который заканчивается ниже этой границы."),
-                    realMB);
+                             "с разделом, который заканчивается ниже этой границы; это сделает "
+                             "'zandrel-cli probe --fix %s'."),
+                    realMB, path);
 }
 
 std::string ProbeFixConfirmText(const std::string& path, const std::string& name, unsigned long long mb,

@@ -49,7 +49,8 @@ const char* ProbeStoppedText();
 const char* ProbeNothingToUndoText();
 // What to do next.
 const char* ProbeGenuineAdvice();
-std::string ProbeCounterfeitAdvice(unsigned long long realMB);
+// The path goes into the --fix command it offers.
+std::string ProbeCounterfeitAdvice(unsigned long long realMB, const std::string& path);
 // --fix: the new partition (MByte) and its file system ("FAT32", "exFAT").
 std::string ProbeFixConfirmText(const std::string& path, const std::string& name, unsigned long long mb,
                                 const std::string& fileSystem);
