@@ -24,6 +24,7 @@
 #include "cli/probe_texts.h"
 #include "cli/stop_request.h"
 #include "engine/text_format.h"
+#include "probe/fix_plan.h"
 #include "probe/linux_block_device.h"
 #include "probe/probe.h"
 
@@ -91,23 +92,6 @@ std::string Report(const ProbeResult& r, const std::string& path) {
   return text;
 }
 
-// --fix: one partition from 1 MByte to below the real capacity, aligned to
-// 1 MByte, FAT32 up to 32 GB and exFAT above (what a stick of that size
-// comes with).
-struct FixPlan {
-  uint64_t startByte = 0;
-  uint64_t bytes = 0;
-  std::string fileSystem;  // "FAT32" or "exFAT"
-};
-
-std::optional<FixPlan> PlanFix(uint64_t realBytes) {
-  const uint64_t start = kMB, end = realBytes / kMB * kMB;
-  if (end < start + 64 * kMB) return std::nullopt;  // below what FAT32 wants
-  FixPlan plan{start, end - start, ""};
-  plan.fileSystem = plan.bytes <= 32'000'000'000ull ? "FAT32" : "exFAT";
-  return plan;
-}
-
 // Runs a system tool with `input` on its standard input; its standard
 // output is returned (and kept off ours, which may carry the JSON), its
 // errors go to ours. False, with what went wrong in *error, when it could
@@ -162,10 +146,7 @@ bool IsBlockDevice(const std::string& path) {
 // through a loop device of its own at its offset.
 bool ApplyFix(const std::string& path, uint32_t blockSize, const FixPlan& plan, std::string* error) {
   const uint64_t start = plan.startByte / blockSize, size = plan.bytes / blockSize;
-  const bool gpt = (plan.startByte + plan.bytes) / blockSize > 0xFFFFFFFFull;
-  const std::string type = gpt ? "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7" : plan.fileSystem == "FAT32" ? "c" : "7";
-  const std::string script = std::string("label: ") + (gpt ? "gpt" : "dos") + "\nstart=" + std::to_string(start) +
-                             ", size=" + std::to_string(size) + ", type=" + type + "\n";
+  const std::string script = SfdiskScript(plan, blockSize);
   std::string out;
   if (!RunTool({"sfdisk", "--quiet", "--wipe", "always", "--wipe-partitions", "always", path}, script, &out, error)) {
     // sfdisk also fails when only telling the kernel failed (a loop device
