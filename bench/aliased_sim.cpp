@@ -1,7 +1,7 @@
 // What a verify pass over a fake medium costs in memory and time, without
 // the medium: every 1 MiB unit of the test data is made as the fake would
 // return it, and handed to the classification of the real engine
-// (CTestJob::CheckUnit, driver "engine"), or the foreign offsets that the
+// (SectorClassifier::CheckUnit, driver "engine"), or the foreign offsets that the
 // classification would insert go straight into the set ("set"), or into the
 // former set, a std::unordered_set ("oldset"). Run it under /usr/bin/time -v
 // for the peak resident memory (bench/aliased_memory.sh does).
@@ -31,9 +31,9 @@
 #include <unordered_set>
 
 #include "engine/kernels/pattern_kernels.h"
-#include "engine/test_job.h"
+#include "engine/progress_board.h"
+#include "engine/sector_classifier.h"
 #include "engine/units.h"
-#include "platform/sim_volume.h"
 #include "platform/system_services.h"
 
 // Built against an engine from before the compressed set, the "set" driver
@@ -101,21 +101,19 @@ struct Medium {
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 int RunEngine(Medium& medium) {
-  SimVolume volume(GBYTE);
-  CTestJob job(volume);
-#ifdef HAVE_FOREIGN_OFFSET_SET
-  job.m_foreignOffsets.Clear(medium.claimed / SECTOR_BYTES);  // as the verify pass does
-#endif
+  ProgressBoard board;
+  SectorClassifier classifier(board);
+  classifier.StartPass(medium.claimed / SECTOR_BYTES);  // as the verify pass does
   PageBuffer unit = AllocatePages(UNIT_BYTES);
   auto* words = reinterpret_cast<uint64_t*>(unit.get());
   Clock::duration checking{};
   for (uint64_t t = 0; t < medium.claimed; t += UNIT_BYTES) {
     medium.Fill(words, t);
     const Clock::time_point start = Clock::now();
-    job.CheckUnit(unit.get(), t);
+    classifier.CheckUnit(unit.get(), t);
     checking += Clock::now() - start;
   }
-  const TestProgress p = job.Snapshot();
+  const TestProgress p = board.Snapshot();
   const uint64_t damaged =
       p.m_sectorsOverwritten + p.m_sectorsSlightlyChanged + p.m_sectorsCorrupted;
   std::printf(

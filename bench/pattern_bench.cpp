@@ -94,7 +94,7 @@ void JobFillPattern(benchmark::State& state, KernelPath path) {
   uint64_t offset = 0;
   for (auto _ : state) {
     job.FillPattern(offset);
-    benchmark::DoNotOptimize(job.m_buffer.get());
+    benchmark::DoNotOptimize(job.Buffer());
     benchmark::ClobberMemory();
     offset += MBYTE;
   }

@@ -1,66 +1,46 @@
 #include "cli/cli_texts.h"
 
-#include "engine/front/cache_note.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "run/cache_note.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 
-const char* WritePhaseLabel() { return LangText("Schreiben", "Запись"); }
+const char* WritePhaseLabel() { return LangText(MessageId::kWrite); }
 
-const char* VerifyPhaseLabel() { return LangText("Prüfen", "Проверка"); }
+const char* VerifyPhaseLabel() { return LangText(MessageId::kVerify); }
 
 const char* WithoutDirectIoNote() {
-  return LangText(
-      "Hinweis: Das Dateisystem des Ziels erlaubt keinen direkten Zugriff. Zandrel schreibt "
-      "und liest deshalb über den Zwischenspeicher des Systems und verwirft ihn nach jedem "
-      "Zugriff.",
-      "Примечание: файловая система цели не допускает прямого доступа. Поэтому Zandrel "
-      "пишет и читает через системный кэш и сбрасывает его после каждого обращения.");
-}
-
-const char* EarlyWarningAdvice() {
-  return LangText(
-      "Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
-      "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
-      "Ctrl+C, а затем \"zandrel-cli verify\" покажет полный результат для уже записанных "
-      "данных; --stop-at-first-sign делает это сам.");
+  return LangText(MessageId::kCliDirectIoNote);
 }
 
 const char* SpeedCsvExistsText() {
-  return LangText("Die Datei '%s' existiert bereits und bleibt unverändert; bitte für --speed-csv "
-                  "einen neuen Namen angeben.",
-                  "Файл '%s' уже существует и не будет изменён; укажите для --speed-csv новое "
-                  "имя.");
+  return LangText(MessageId::kSpeedCsvExists);
 }
 
 const char* SpeedCsvCreateText() {
-  return LangText("Fehler beim Anlegen der Datei '%s': %s", "Ошибка создания файла '%s': %s");
+  return LangText(MessageId::kSpeedCsvCreateFailed);
 }
 
 const char* SpeedCsvWriteText() {
-  return LangText("Fehler beim Schreiben der Datei '%s': %s", "Ошибка записи файла '%s': %s");
+  return LangText(MessageId::kSpeedCsvWriteFailed);
 }
 
 std::string CacheNotRuledOutCliNote() {
-  return CacheNotRuledOutNote(LangText("„zandrel-cli verify“", "«zandrel-cli verify»"));
+  return CacheNotRuledOutNote(LangText(MessageId::kCliVerifyAgain));
 }
 
 const char* BadAmountText() {
-  return LangText("--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '%s'.",
-                  "--mb ожидает объём данных в МБайт из цифр от 0 до 9, а не '%s'.");
+  return LangText(MessageId::kBadAmount);
 }
 
 std::string OutputLostText(const std::string& reason) {
-  return FormatText(LangText("Die Ausgabe auf stdout konnte nicht geschrieben werden (%s); "
-                             "das Ergebnis ist verloren.",
-                             "Не удалось записать вывод в stdout (%s); результат потерян."),
+  return FormatText(LangText(MessageId::kOutputLost),
                     reason);
 }
 
 std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB) {
-  return FormatText(LangText("Abgebrochen. Bis dahin %llu fehlerhafte Sektoren in %llu MByte gefunden.",
-                             "Прервано. До этого момента найдено ошибочных секторов: %llu в %llu МБайт."),
+  return FormatText(LangText(MessageId::kStoppedWithWrongSectors),
                     wrongSectors, verifiedMB);
 }
 

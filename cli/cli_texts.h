@@ -16,9 +16,6 @@ const char* VerifyPhaseLabel();  // "Prüfen"
 // the transfers go through the page cache, dropped after every use.
 const char* WithoutDirectIoNote();
 
-// The command line's advice under the early warning.
-const char* EarlyWarningAdvice();
-
 // --speed-csv FILE: the name is taken (never overwritten), or the file cannot
 // be created (the system's text follows).
 const char* SpeedCsvExistsText();  // one %s: the file

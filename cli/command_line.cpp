@@ -10,8 +10,8 @@
 #include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 
@@ -167,7 +167,7 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   if (mbText) {
     options.mb = PlainDecimal(*mbText);
     if (!options.mb) {
-      g_language = options.language == "ru" ? 1 : 0;
+      SetLanguage(options.language == "ru" ? 1 : 0);
       std::fprintf(stderr, "%s\n", FormatText(BadAmountText(), *mbText).c_str());
       *exitStatus = kExitRefused;
       return std::nullopt;

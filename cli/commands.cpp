@@ -7,16 +7,14 @@
 #include "cli/cli_texts.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
-#include "cli/folder_access.h"
 #include "cli/json_result.h"
 #include "cli/line_breaks.h"
 #include "cli/probe_command.h"
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
-#include "engine/global_job.h"
+#include "run/start_checks.h"
+#include "run/target_status.h"
 
 namespace zandrel::cli {
 
@@ -33,8 +31,7 @@ void PrintJson(const nlohmann::ordered_json& document) {
 }
 
 int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
-  const TargetStatus status =
-      IsUsableFolder(options.target, false) ? QueryTargetStatus(job) : UnreadableTargetStatus();
+  const TargetStatus status = QueryTargetStatus(job);
   if (options.json) {
     PrintJson(StatusDocument(context, status));
   } else {
@@ -46,14 +43,12 @@ int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions
 
 int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& options) {
   const bool write = options.command == "write";
-  if (!IsUsableFolder(options.target, write)) {
-    PrintLine(stderr, AccessErrorText());
-    return kExitRefused;
-  }
   StartRequest request;
   request.write = write;
   request.allFreeSpace = !options.mb.has_value();
   request.typedMB = options.mb.value_or(0);
+  request.endless = options.endless;
+  request.stopAtFirstSign = options.stopAtFirstSign;
   const StartDecision decision = CheckStart(job, request);
   if (decision.Refused()) {
     PrintLine(stderr, *decision.refusal);
@@ -74,10 +69,6 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
   ProgressPrinter progress(stderr, IsTerminal(stderr));
   if (decision.capacityWarning) progress.Note(*decision.capacityWarning);
-  job.m_write = write;
-  job.m_verify = true;
-  job.m_endless = options.endless;
-  job.m_stopAtFirstSign = options.stopAtFirstSign;
 
   const TestRunResult run = RunTest(job, decision, progress);
   const RunOutcome& outcome = run.outcome;
@@ -108,9 +99,8 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
 }  // namespace
 
-int RunCommand(const CliOptions& options) {
+int RunCommand(CTestJob& job, const CliOptions& options) {
   if (options.command == "probe") return ProbeCommand(options);
-  CTestJob& job = g_testJob;
   job.SetTargetDir(options.target.c_str());
   const CommandContext context{options.command, options.target, options.language};
   if (options.command == "status") return StatusCommand(job, context, options);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/line_breaks.h"
+#include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
 
@@ -171,7 +172,7 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   sectors["slightly_changed"] = p.m_sectorsSlightlyChanged;
   sectors["corrupted"] = p.m_sectorsCorrupted;
   sectors["aliased"] = p.m_sectorsAliased;
-  sectors["lost"] = p.m_sectorsOverwritten + p.m_sectorsSlightlyChanged + p.m_sectorsCorrupted;
+  sectors["lost"] = LostSectors(p);
   if (p.m_errorFound) {
     Json& first = document["first_error"];
     first["offset"] = p.m_firstErrorOffset;

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/test_run.h"
-#include "engine/front/target_status.h"
+#include "run/target_status.h"
 
 namespace zandrel::cli {
 

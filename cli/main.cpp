@@ -11,7 +11,9 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
-#include "engine/lang.h"
+#include "engine/test_job.h"
+#include "platform/platform.h"
+#include "texts/texts.h"
 
 int main(int argc, char** argv) {
   zandrel::cli::PrepareConsole();
@@ -30,8 +32,12 @@ int main(int argc, char** argv) {
   const auto options = zandrel::cli::ParseCommandLine(static_cast<int>(arguments.size()),
                                                       utf8Argv.data(), &exitStatus);
   if (!options) return exitStatus;
-  zandrel::g_language = options->language == "ru" ? 1 : 0;
-  exitStatus = zandrel::cli::RunCommand(*options);
+  zandrel::SetLanguage(options->language == "ru" ? 1 : 0);
+  {
+    // The program's one test job, on the real file system.
+    zandrel::CTestJob job(zandrel::SystemPlatform());
+    exitStatus = zandrel::cli::RunCommand(job, *options);
+  }
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int error = errno;

@@ -1,6 +1,6 @@
 #include "cli/probe_texts.h"
 
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "engine/text_format.h"
 
 namespace zandrel::cli {

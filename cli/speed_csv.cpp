@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cli/cli_texts.h"
-#include "cli/new_file.h"
 #include "engine/text_format.h"
+#include "platform/new_file.h"
 
 namespace zandrel::cli {
 

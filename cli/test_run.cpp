@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/stop_request.h"
 #include "report/early_warning_text.h"
+#include "engine/sector_rules.h"
 #include "report/report.h"
 
 namespace zandrel::cli {
@@ -38,25 +39,14 @@ class PassCollector final : public JobDoneTarget {
   std::vector<TestProgress> m_passes;  // guarded by m_mutex
 };
 
-// Says the early warning once, as soon as the worker recorded it.
-void NoteEarlyWarning(const TestProgress& snapshot, ProgressPrinter& progress, bool* noted) {
-  if (*noted || !snapshot.m_earlyWarning.raised) return;
-  *noted = true;
-  progress.Note(BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningAdvice());
+void TellReadPath(const RunNews& news, ProgressPrinter& progress) {
+  if (news.newReadPath == ReadPathNote::kCacheNotRuledOut) progress.Note(CacheNotRuledOutCliNote());
+  if (news.newReadPath == ReadPathNote::kWithoutDirectIo) progress.Note(WithoutDirectIoNote());
 }
 
-// Each note once per run. A cache that was not ruled out says more than
-// buffered transfers, so it takes the place of that note.
-void NoteReadPath(bool withoutDirectIo, bool cacheNotRuledOut, ProgressPrinter& progress,
-                  bool* directIoNoted, bool* cacheNoted) {
-  if (cacheNotRuledOut && !*cacheNoted) {
-    progress.Note(CacheNotRuledOutCliNote());
-    *cacheNoted = true;
-    *directIoNoted = true;
-  }
-  if (withoutDirectIo && !*directIoNoted) {
-    progress.Note(WithoutDirectIoNote());
-    *directIoNoted = true;
+void TellEarlyWarning(const RunNews& news, ProgressPrinter& progress) {
+  if (news.newEarlyWarning) {
+    progress.Note(BuildEarlyWarningText(*news.newEarlyWarning) + EarlyWarningCliAdvice());
   }
 }
 
@@ -75,21 +65,21 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
     }
     if (const auto notice = run.NoticeText()) progress.Note(*notice);
 
-    bool directIoNoted = false;
-    bool cacheNoted = false;
-    bool warningNoted = false;
+    RunNotes notes;
     auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
     while (!run.WaitForEnd(kSignalPoll)) {
       if (stop.Requested() && !run.StopRequested()) run.RequestStop();
-      NoteReadPath(run.WithoutDirectIo(), run.CacheNotRuledOut(), progress, &directIoNoted,
-                   &cacheNoted);
+      const bool withoutDirectIo = run.WithoutDirectIo();
+      const bool cacheNotRuledOut = run.CacheNotRuledOut();
       // The snapshot before the passes: every pass it has left behind is
       // among them, so lines come out in order.
       const auto now = std::chrono::steady_clock::now();
       const bool refresh = now >= nextRefresh;
       const TestProgress snapshot = run.Snapshot();
       const ProgressView view = run.LiveView(snapshot);
-      NoteEarlyWarning(snapshot, progress, &warningNoted);
+      const RunNews news = notes.Look(withoutDirectIo, cacheNotRuledOut, snapshot);
+      TellReadPath(news, progress);
+      TellEarlyWarning(news, progress);
       for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
       if (refresh) {
         nextRefresh = now + kRefreshPeriod;
@@ -99,17 +89,14 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
 
     for (const TestProgress& pass : passes.Take()) progress.PassDone(pass, run.LiveView(pass));
     result.outcome = run.Outcome();
-    NoteEarlyWarning(result.outcome.snapshot, progress, &warningNoted);
-    NoteReadPath(result.outcome.withoutDirectIo, result.outcome.cacheNotRuledOut, progress,
-                 &directIoNoted, &cacheNoted);
+    const RunNews news = notes.Look(result.outcome.withoutDirectIo, result.outcome.cacheNotRuledOut,
+                                    result.outcome.snapshot);
+    TellEarlyWarning(news, progress);
+    TellReadPath(news, progress);
     progress.Finish(result.outcome.snapshot, run.FinalView());
     if (!result.outcome.stopped) result.finalText = run.FinalText();
   }  // waits for the worker to return
   return result;
-}
-
-uint64_t LostSectors(const TestProgress& snapshot) {
-  return snapshot.m_sectorsOverwritten + snapshot.m_sectorsSlightlyChanged + snapshot.m_sectorsCorrupted;
 }
 
 std::optional<std::string> StoppedNote(const RunOutcome& outcome) {
@@ -118,15 +105,13 @@ std::optional<std::string> StoppedNote(const RunOutcome& outcome) {
   return StoppedWithWrongSectorsText(lost, outcome.snapshot.m_verifiedMB);
 }
 
-bool FoundWrongSectors(const TestProgress& snapshot) {
-  return snapshot.m_errorFound || snapshot.m_sectorsOverwritten != 0 ||
-         snapshot.m_sectorsSlightlyChanged != 0 || snapshot.m_sectorsCorrupted != 0;
-}
-
 int ExitStatusOf(const RunOutcome& outcome) {
-  if (outcome.stopped) return kExitStopped;
-  if (FoundWrongSectors(outcome.snapshot) || outcome.endedAtFirstSign) return kExitDefective;
-  if (outcome.errorText) return kExitFailed;
+  switch (VerdictOf(outcome)) {
+    case Verdict::kStopped: return kExitStopped;
+    case Verdict::kDefective: return kExitDefective;
+    case Verdict::kFailed: return kExitFailed;
+    case Verdict::kOk: break;
+  }
   return kExitOk;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cli/progress_printer.h"
-#include "engine/front/start_checks.h"
 #include "engine/test_job.h"
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
+#include "run/start_checks.h"
 
 namespace zandrel::cli {
 
@@ -22,24 +22,17 @@ struct TestRunResult {
   std::string finalText;
 };
 
-// The job's mode (m_write, m_verify, m_endless) is set by the caller;
-// `decision` is CheckStart's accepted decision. Returns once the worker has
+// `decision` is CheckStart's accepted decision, with the run's parameters. Returns once the worker has
 // ended; the stop signals are handled while it runs. `starter` starts the
 // worker's thread (tests replace it).
 TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrinter& progress,
                       RunController::ThreadStarter starter = &RunController::StartThread);
 
-// Sectors found wrong so far: overwritten, slightly changed or corrupted.
-uint64_t LostSectors(const TestProgress& snapshot);
-
 // What a stopped run prints in place of the report: how many wrong sectors
 // the verify had found so far; nothing when it had found none.
 std::optional<std::string> StoppedNote(const RunOutcome& outcome);
 
-// Wrong sectors found: the first error was recorded or a lost count is set.
-bool FoundWrongSectors(const TestProgress& snapshot);
-
-// The exit status and the result word of the JSON document.
+// The exit status and the result word of the JSON document, by the verdict.
 int ExitStatusOf(const RunOutcome& outcome);
 const char* ResultWordOf(const RunOutcome& outcome);
 

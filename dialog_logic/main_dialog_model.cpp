@@ -1,8 +1,8 @@
 #include "dialog_logic/main_dialog_model.h"
 
-#include "engine/front/target_status.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "run/target_status.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -56,10 +56,10 @@ const MainDialogState& MainDialogModel::OnInitDialog() {
 }
 
 std::string MainDialogModel::FolderBrowserTitle() const {
-  return LangText("Bitte wählen Sie einen Ordner", "Пожалуйста, выберите папку");
+  return LangText(MessageId::kChooseFolder);
 }
 
-std::optional<std::string> MainDialogModel::CurrentTarget() const { return m_job.m_targetDir; }
+std::optional<std::string> MainDialogModel::CurrentTarget() const { return m_job.TargetDir(); }
 
 const MainDialogState& MainDialogModel::OnTargetChosen(const std::optional<std::string>& folder) {
   // A cancelled chooser, or an item without a file-system path, keeps the
@@ -76,7 +76,7 @@ const MainDialogState& MainDialogModel::OnRefresh() {
 }
 
 const MainDialogState& MainDialogModel::OnLanguage(int32_t language) {
-  g_language = language;
+  zandrel::SetLanguage(language);
   Control(IDC_GERMAN).checked = language != 1;
   Control(IDC_SECOND_LANGUAGE).checked = language == 1;
   Relabel();
@@ -107,6 +107,7 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
   request.write = write;
   request.allFreeSpace = Control(IDC_ALL_SPACE).checked;
   if (write && !request.allFreeSpace) request.typedMB = ParseAmount(Control(IDC_AMOUNT).text);
+  request.endless = Control(IDC_ENDLESS).checked;
   StartDecision decision = CheckStart(m_job, request);
 
   StartStep step;
@@ -118,7 +119,6 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
     m_refused = std::move(decision);
     return step;
   }
-  m_startWrite = write;
   // Only OK to press: the test starts however the box is closed.
   if (decision.capacityWarning) {
     step.message = Box(MessageIcon::kWarning, *decision.capacityWarning);
@@ -143,9 +143,6 @@ StartStep MainDialogModel::OnStartMessageClosed() {
     return step;
   }
   if (m_accepted) {
-    m_job.m_endless = Control(IDC_ENDLESS).checked;
-    m_job.m_write = m_startWrite;
-    m_job.m_verify = true;
     step.runTest = true;
     step.decision = std::move(*m_accepted);
     m_accepted.reset();
@@ -162,15 +159,15 @@ std::string MainDialogModel::AboutEntryText() { return "&About Zandrel..."; }
 
 void MainDialogModel::Relabel() {
   m_state.language = g_language == 1 ? 1 : 0;
-  Control(IDC_CHOOSE_TARGET).text = LangText("Ziel wählen", "Выбрать цель");
-  Control(IDC_REFRESH).text = LangText("Aktualisieren", "Обновить");
-  Control(IDC_WRITE_VERIFY).text = LangText("Schreiben + Prüfen", "Запись + проверка");
-  Control(IDC_VERIFY).text = LangText("Prüfen", "Проверка");
-  Control(IDC_TARGET_GROUP).text = LangText("Ziel", "Цель");
-  Control(IDC_AMOUNT_GROUP).text = LangText("Datenmenge", "Объём данных");
+  Control(IDC_CHOOSE_TARGET).text = LangText(MessageId::kChooseTarget);
+  Control(IDC_REFRESH).text = LangText(MessageId::kRefresh);
+  Control(IDC_WRITE_VERIFY).text = LangText(MessageId::kWriteAndVerify);
+  Control(IDC_VERIFY).text = LangText(MessageId::kVerify);
+  Control(IDC_TARGET_GROUP).text = LangText(MessageId::kTarget);
+  Control(IDC_AMOUNT_GROUP).text = LangText(MessageId::kAmount);
   Control(IDC_ALL_SPACE).text = PlainFreeSpaceCaption();
-  Control(IDC_ONLY_MB).text = LangText("nur", "Только");
-  Control(IDC_ENDLESS).text = LangText("Prüfen als Dauertest", "Бесконечная проверка");
+  Control(IDC_ONLY_MB).text = LangText(MessageId::kOnly);
+  Control(IDC_ENDLESS).text = LangText(MessageId::kVerifyEndless);
 }
 
 void MainDialogModel::UpdateStatus() {
@@ -187,7 +184,7 @@ void MainDialogModel::UpdateStatus() {
     Control(IDC_STATUS).text.clear();
     return;
   }
-  Control(IDC_TARGET).text = *m_job.m_targetDir;
+  Control(IDC_TARGET).text = *m_job.TargetDir();
   Control(IDC_REFRESH).enabled = true;
   Control(IDC_ALL_SPACE).text = status.freeSpaceCaption;
   Control(IDC_STATUS).text = status.statusLine;

@@ -15,8 +15,8 @@
 
 #include "dialog_logic/control_ids.h"
 #include "dialog_logic/dialog_state.h"
-#include "engine/front/start_checks.h"
 #include "engine/test_job.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 
@@ -53,7 +53,7 @@ struct StartStep {
 
 class MainDialogModel {
  public:
-  // `job` is the program's test job (g_testJob); tests pass their own.
+  // `job` is the program's test job; tests pass their own.
   explicit MainDialogModel(CTestJob& job);
 
   const MainDialogState& State() const { return m_state; }
@@ -86,7 +86,7 @@ class MainDialogModel {
 
   // IDC_WRITE_VERIFY (true) or IDC_VERIFY (false): the start checks. A
   // refusal or the capacity warning comes back as a message; the step that
-  // starts the test has set the job's mode (m_write, m_verify, m_endless).
+  // starts the test carries the run's parameters in its decision.
   StartStep OnStartClicked(bool write);
   // The message of the last step was closed (its only button is OK, so the
   // answer does not matter): what follows it. After a refusal the amount
@@ -110,7 +110,6 @@ class MainDialogModel {
   // What OnStartMessageClosed does: the step after the message shown.
   std::optional<StartDecision> m_refused;   // a refusal's decision
   std::optional<StartDecision> m_accepted;  // a start waiting for its warning
-  bool m_startWrite = false;
 };
 
 }  // namespace zandrel

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "engine/front/cache_note.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
 #include "report/early_warning_text.h"
 #include "report/report.h"
+#include "run/cache_note.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -28,16 +28,15 @@ ProgressDialogModel::ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd,
 ProgressDialogModel::~ProgressDialogModel() = default;
 
 std::string ProgressDialogModel::DirectIoNote() {
-  return LangText("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
-                  "Примечание: цель читается без Direct I/O.\r\n");
+  return LangText(MessageId::kDialogDirectIoNote);
 }
 
 std::string ProgressDialogModel::CacheNote() {
-  return CacheNotRuledOutNote(LangText("„Prüfen“", "«Проверка»")) + "\r\n";
+  return CacheNotRuledOutNote(LangText(MessageId::kDialogVerifyAgain)) + "\r\n";
 }
 
 std::string ProgressDialogModel::SpeedChartMenuText() {
-  return LangText("Geschwindigkeit über den Datenträger anzeigen", "Показать скорость по всему диску");
+  return LangText(MessageId::kSpeedChartMenu);
 }
 
 const ProgressDialogState& ProgressDialogModel::OnInitDialog() {
@@ -72,7 +71,8 @@ const ProgressDialogState& ProgressDialogModel::OnJobDone() {
   // line prints it.
   Refresh(outcome.errorText);
   m_state.result.body = m_run.FinalText();
-  if (outcome.snapshot.m_errorFound || outcome.errorText) m_state.barError = true;
+  const Verdict verdict = VerdictOf(outcome);
+  if (verdict == Verdict::kDefective || verdict == Verdict::kFailed) m_state.barError = true;
   Relabel();
   return m_state;
 }
@@ -91,21 +91,21 @@ const ProgressDialogState& ProgressDialogModel::OnCancel() {
 }
 
 void ProgressDialogModel::Relabel() {
-  m_state.caption = LangText("Zandrel | Fortschritt", "Zandrel | Прогресс");
+  m_state.caption = LangText(MessageId::kProgressCaption);
   ControlState& cancel = Control(IDCANCEL);
   if (m_state.jobDone) {
     cancel = {"OK", true, false};
   } else if (m_stopping) {
-    cancel = {LangText("Wird abgebrochen …", "Прерывается …"), false, false};
+    cancel = {LangText(MessageId::kStopping), false, false};
   } else {
-    cancel = {LangText("Abbrechen", "Прервать"), true, false};
+    cancel = {LangText(MessageId::kCancel), true, false};
   }
-  Control(IDC_COPY).text = LangText("In Zwischenablage kopieren", "Копировать в буфер обмена");
-  Control(IDC_WRITE_GROUP).text = LangText("Schreiben", "Запись");
+  Control(IDC_COPY).text = LangText(MessageId::kCopyToClipboard);
+  Control(IDC_WRITE_GROUP).text = LangText(MessageId::kWrite);
   // Endless mode: which pass the figures belong to.
   Control(IDC_VERIFY_GROUP).text =
-      m_verifyPass > 0 ? FormatText(LangText("Prüfen (Durchgang %llu)", "Проверка (проход %llu)"), m_verifyPass)
-                       : std::string(LangText("Prüfen", "Проверка"));
+      m_verifyPass > 0 ? FormatText(LangText(MessageId::kVerifyPass), m_verifyPass)
+                       : std::string(LangText(MessageId::kVerify));
 }
 
 void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText) {
@@ -118,18 +118,22 @@ void ProgressDialogModel::Refresh(const std::optional<std::string>& failureText)
     Control(IDC_WRITE_RATE).text = view.write->rate;
   }
   if (view.verify) {
-    if (m_job.m_endless && snapshot.m_verifyPass > 0) m_verifyPass = snapshot.m_verifyPass;
+    if (m_decision.run.endless && snapshot.m_verifyPass > 0) m_verifyPass = snapshot.m_verifyPass;
     Control(IDC_VERIFY_AMOUNT).text = view.verify->amount;
     Control(IDC_VERIFY_TIME).text = view.verify->time;
     Control(IDC_VERIFY_RATE).text = view.verify->rate;
   }
   ResultBoxState& result = m_state.result;
   if (view.errorShown) result.lightRed = true;
-  if (m_run.WithoutDirectIo()) m_directIoNote = true;
-  if (m_run.CacheNotRuledOut()) m_cacheNote = true;
-  result.note = m_cacheNote ? CacheNote() : m_directIoNote ? DirectIoNote() : std::string();
-  if (snapshot.m_earlyWarning.raised && result.warning.empty() && !m_state.jobDone) {
-    result.warning = BuildEarlyWarningText(snapshot.m_earlyWarning) + EarlyWarningDialogAdvice();
+  const RunNews news = m_notes.Look(m_run.WithoutDirectIo(), m_run.CacheNotRuledOut(), snapshot);
+  switch (m_notes.Standing()) {
+    case ReadPathNote::kCacheNotRuledOut: result.note = CacheNote(); break;
+    case ReadPathNote::kWithoutDirectIo: result.note = DirectIoNote(); break;
+    case ReadPathNote::kNone: result.note.clear(); break;
+  }
+  // Once, while the run goes on: the final report stands alone.
+  if (news.newEarlyWarning && !m_state.jobDone) {
+    result.warning = BuildEarlyWarningText(*news.newEarlyWarning) + EarlyWarningDialogAdvice();
   }
   if (view.resultText) result.body = *view.resultText;
   m_state.barPosition = view.position;

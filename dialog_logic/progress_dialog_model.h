@@ -14,10 +14,11 @@
 
 #include "dialog_logic/control_ids.h"
 #include "dialog_logic/dialog_state.h"
-#include "engine/front/start_checks.h"
 #include "engine/job_done_target.h"
 #include "engine/test_job.h"
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
+#include "run/run_notes.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 
@@ -50,8 +51,8 @@ struct ProgressDialogState {
 
 class ProgressDialogModel {
  public:
-  // Runs the test that `decision` accepted on `job`, whose mode the main
-  // dialog has set; `frontEnd` receives the end of the run on the worker
+  // Runs the test that `decision` accepted (with its run parameters) on
+  // `job`; `frontEnd` receives the end of the run on the worker
   // thread and must pass it on to OnJobDone on the interface thread.
   ProgressDialogModel(CTestJob& job, JobDoneTarget& frontEnd, StartDecision decision,
                       RunController::ThreadStarter starter = &RunController::StartThread);
@@ -95,9 +96,7 @@ class ProgressDialogModel {
   StartDecision m_decision;
   ProgressDialogState m_state;
   bool m_stopping = false;
-  // Once seen, the notes stay for the rest of the run.
-  bool m_directIoNote = false;
-  bool m_cacheNote = false;
+  RunNotes m_notes;  // what of the run was shown already
   uint64_t m_verifyPass = 0;  // shown in the verify group's caption in endless mode
   // Last member: destroyed first, so the worker has ended before the rest goes.
   RunController m_run;

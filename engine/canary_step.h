@@ -23,7 +23,7 @@ bool WriteRunCanary(CTestJob& job, Canary& canary);
 bool RoomLeftBesideCanary(CTestJob& job);
 
 // Reads the canary back from the medium. False when the medium did not keep
-// it; raises job.m_cacheNotRuledOut when the read may have come from memory.
+// it; notes on the job that the read may have come from memory.
 // A failed read ends the run with the read text.
 bool RunCanaryKept(CTestJob& job, Canary& canary);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/kernels/pattern_kernels.h"
+#include "engine/sector_rules.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
@@ -68,13 +69,12 @@ EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t 
   sign.offset = offset + damaged[0] * SECTOR_BYTES;
   sign.writtenMB = writtenMB;
   const uint64_t word0 = LittleEndianWord(sector[0]);
-  uint32_t ignored = 0;
+  const std::optional<uint64_t> foreign = OverwrittenBy(sector, sign.offset);
   if (AllWordsAre(sector, 0) || AllWordsAre(sector, ~uint64_t{0})) {
     sign.kind = EarlySignKind::kBlank;
-  } else if (word0 != sign.offset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
-             kernels::FindDamagedSectors(sector, 1, word0, &ignored) == 0) {
+  } else if (foreign) {
     sign.kind = EarlySignKind::kOverwritten;
-    sign.foreignOffset = word0;
+    sign.foreignOffset = *foreign;
   } else {
     sign.kind = EarlySignKind::kCorrupted;
   }
@@ -122,11 +122,11 @@ EarlyWarning EarlySampler::ReadSamples(uint64_t writtenMB, uint64_t start, uint6
     if (number != openNumber) {
       file.reset();
       openNumber = number;
-      m_job.FormatTestFileName(number);
+      const std::string leaf = TestFileSet::FileLeaf(number);
       // Samples read the medium, as the verify does; where the cache cannot
       // be ruled out, the verify says so.
-      m_job.TargetFolder().DropCachedData(m_job.m_fileLeaf);
-      file = m_job.TargetFolder().OpenExisting(m_job.m_fileLeaf, &err);
+      m_job.TargetFolder().DropCachedData(leaf);
+      file = m_job.TargetFolder().OpenExisting(leaf, &err);
     }
     if (!file) continue;
     size_t got = 0;

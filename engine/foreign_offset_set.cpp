@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <map>
 
-// CRoaring 0.2 (Debian 12): the C++ class is ::Roaring; the container
-// internals read below are this version's.
+// CRoaring, through its public interface only (0.2 in Debian 12 and in the
+// Windows build).
 #include <roaring/roaring.hh>
 
 namespace zandrel {
@@ -19,41 +19,64 @@ constexpr unsigned kSectorShift = 9;  // offsets are multiples of 512
 // Keys are sector numbers (offset / 512, below 2^55); a 32-bit compressed
 // bitmap holds 2^32 of them, 2 TiB of test data.
 constexpr unsigned kBucketShift = 32;
+// The library keeps the values of a bitmap in containers of 2^16 keys each.
+constexpr uint64_t kContainerKeys = uint64_t{1} << 16;
+// Beyond this many values a container is a plain bitmap of 8 KiB.
+constexpr uint64_t kArrayMaxValues = 4096;
 // New compressed offsets between two compactions, at least: 32 MiB of
 // foreign sectors, one container's worth.
 constexpr uint64_t kCompactEveryMin = uint64_t{1} << 16;
 // Heap bytes of a container beyond its payload (its header, the bitmap's
 // entry for it, the allocator's bookkeeping), as measured with glibc.
 constexpr uint64_t kContainerOverhead = 64;
+// A run of at least this many consecutive keys is kept apart as a run: a
+// container of such runs costs 4 bytes a run, not 2 a key. Shorter ones join
+// the scattered keys.
+constexpr uint64_t kMinRunKeys = 16;
 
-// Heap bytes of the containers that hold no runs. Read from the containers
-// themselves: the library's statistics visit every value of a run.
-uint64_t ScatteredBytes(const roaring_array_t& containers) {
-  uint64_t bytes = 0;
-  for (int32_t i = 0; i < containers.size; ++i) {
-    switch (containers.typecodes[i]) {
-      case BITSET_CONTAINER_TYPE_CODE:
-        bytes += BITSET_CONTAINER_SIZE_IN_WORDS * sizeof(uint64_t) + kContainerOverhead;
-        break;
-      case ARRAY_CONTAINER_TYPE_CODE:
-        bytes += static_cast<const array_container_t*>(containers.containers[i])->capacity *
-                     sizeof(uint16_t) +
-                 kContainerOverhead;
-        break;
-      default:  // runs; no shared containers: copy-on-write stays off
-        break;
-    }
+// Calls `visit(values)` for each container of `bitmap` with the number of
+// values it holds. Jumps from container to container, so it costs the number
+// of containers, never the number of values of a run.
+template <typename Visit>
+void ForEachContainer(const Roaring& bitmap, Visit visit) {
+  // The iterator's own flag: past the last value it need not equal end().
+  for (auto it = bitmap.begin(); it.i.has_value;) {
+    const uint64_t first = (uint64_t{*it} / kContainerKeys) * kContainerKeys;
+    const uint64_t end = first + kContainerKeys;
+    visit(roaring_bitmap_range_cardinality(&bitmap.roaring, first, end));
+    if (end > UINT32_MAX) break;
+    it.equalorlarger(static_cast<uint32_t>(end));
   }
+}
+
+// Heap bytes of the scattered keys: an array of two bytes a value up to
+// kArrayMaxValues, a plain 8 KiB bitmap beyond, and each container's
+// overhead.
+uint64_t ScatteredBytes(const Roaring& scattered, uint64_t* containers) {
+  uint64_t bytes = 0;
+  ForEachContainer(scattered, [&](uint64_t values) {
+    ++*containers;
+    bytes += (values <= kArrayMaxValues ? values * sizeof(uint16_t) : kContainerKeys / 8) +
+             kContainerOverhead;
+  });
   return bytes;
 }
 
 }  // namespace
 
 struct ForeignOffsetSet::Compressed {
-  std::map<uint32_t, Roaring> buckets;
+  // The keys of one 2^32 range: long runs apart from the rest, so that what
+  // the scattered keys cost can be told without the library's internals.
+  struct Bucket {
+    Roaring runs;
+    Roaring scattered;
+    bool contains(uint32_t low) const { return runs.contains(low) || scattered.contains(low); }
+  };
+
+  std::map<uint32_t, Bucket> buckets;
   // The bucket of the last insertion: foreign offsets mostly come in runs.
   uint32_t lastHigh = 0;
-  Roaring* last = nullptr;
+  Bucket* last = nullptr;
   // New keys that continue each other, [runStart, runEnd), not yet in a
   // bucket: added as one range they become a run container at once. Added
   // one by one they would pass through array and bitmap containers, whose
@@ -61,7 +84,7 @@ struct ForeignOffsetSet::Compressed {
   uint64_t runStart = 0;
   uint64_t runEnd = 0;
 
-  Roaring& Bucket(uint32_t high) {
+  Bucket& BucketOf(uint32_t high) {
     if (last == nullptr || high != lastHigh) {
       last = &buckets[high];
       lastHigh = high;
@@ -73,7 +96,7 @@ struct ForeignOffsetSet::Compressed {
   bool Insert(uint64_t key) {
     if (key >= runStart && key < runEnd) return false;
     const uint32_t high = static_cast<uint32_t>(key >> kBucketShift);
-    if (Bucket(high).contains(static_cast<uint32_t>(key))) return false;
+    if (BucketOf(high).contains(static_cast<uint32_t>(key))) return false;
     if (key == runEnd && runEnd > runStart && high == (runStart >> kBucketShift)) {
       ++runEnd;
     } else {
@@ -86,12 +109,14 @@ struct ForeignOffsetSet::Compressed {
 
   void FlushRun() {
     if (runEnd == runStart) return;
-    Roaring& bucket = Bucket(static_cast<uint32_t>(runStart >> kBucketShift));
+    Bucket& bucket = BucketOf(static_cast<uint32_t>(runStart >> kBucketShift));
     const uint64_t low = runStart & 0xFFFFFFFFu;
-    if (runEnd - runStart == 1) {
-      bucket.add(static_cast<uint32_t>(low));
+    const uint64_t keys = runEnd - runStart;
+    Roaring& part = keys >= kMinRunKeys ? bucket.runs : bucket.scattered;
+    if (keys == 1) {
+      part.add(static_cast<uint32_t>(low));
     } else {
-      bucket.addRange(low, low + (runEnd - runStart));
+      part.addRange(low, low + keys);
     }
     runStart = runEnd = 0;
   }
@@ -149,10 +174,11 @@ void ForeignOffsetSet::Compact() {
   for (Compressed* part : {m_inside.get(), m_beyond.get()}) {
     part->FlushRun();
     for (auto& [high, bucket] : part->buckets) {
-      bucket.runOptimize();
-      const roaring_array_t& containers = bucket.roaring.high_low_container;
-      containerCount += static_cast<uint64_t>(containers.size);
-      if (part == m_inside.get()) scatteredInside += ScatteredBytes(containers);
+      bucket.runs.runOptimize();
+      bucket.scattered.runOptimize();
+      ForEachContainer(bucket.runs, [&](uint64_t) { ++containerCount; });
+      const uint64_t bytes = ScatteredBytes(bucket.scattered, &containerCount);
+      if (part == m_inside.get()) scatteredInside += bytes;
     }
   }
   m_addedSinceCompact = 0;
@@ -173,9 +199,11 @@ void ForeignOffsetSet::Compact() {
     m_bitmapFailed = !m_bitmap;
     if (m_bitmap) {
       for (const auto& [high, bucket] : m_inside->buckets) {
-        for (const uint32_t low : bucket) {
-          const uint64_t key = uint64_t{high} << kBucketShift | low;
-          m_bitmap[key / 64] |= uint64_t{1} << (key % 64);
+        for (const Roaring* keys : {&bucket.runs, &bucket.scattered}) {
+          for (const uint32_t low : *keys) {
+            const uint64_t key = uint64_t{high} << kBucketShift | low;
+            m_bitmap[key / 64] |= uint64_t{1} << (key % 64);
+          }
         }
       }
       m_inside->Clear();
@@ -188,7 +216,9 @@ std::vector<uint64_t> ForeignOffsetSet::Offsets() const {
   keys.reserve(m_size);
   for (const Compressed* part : {m_inside.get(), m_beyond.get()}) {
     for (const auto& [high, bucket] : part->buckets) {
-      for (const uint32_t low : bucket) keys.push_back(uint64_t{high} << kBucketShift | low);
+      for (const Roaring* bitmap : {&bucket.runs, &bucket.scattered}) {
+        for (const uint32_t low : *bitmap) keys.push_back(uint64_t{high} << kBucketShift | low);
+      }
     }
     for (uint64_t key = part->runStart; key < part->runEnd; ++key) keys.push_back(key);
   }

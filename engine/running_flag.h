@@ -2,7 +2,7 @@
 // exit's unwinding included.
 #pragma once
 
-#include "engine/test_job.h"
+#include "engine/test_progress.h"
 
 namespace zandrel {
 

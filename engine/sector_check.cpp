@@ -1,14 +1,16 @@
 #include <bit>
 
 #include "engine/kernels/pattern_kernels.h"
+#include "engine/sector_classifier.h"
+#include "engine/sector_rules.h"
 #include "engine/test_job.h"
 #include "engine/word_order.h"
 
 namespace zandrel {
 
-void CTestJob::CheckBuffer(uint64_t offset) { CheckUnit(m_buffer.get(), offset); }
+void CTestJob::CheckBuffer(uint64_t offset) { m_classifier.CheckUnit(m_buffer.get(), offset); }
 
-void CTestJob::CheckUnit(const unsigned char* unit, uint64_t offset) {
+void SectorClassifier::CheckUnit(const unsigned char* unit, uint64_t offset) {
   const auto* words = reinterpret_cast<const uint64_t*>(unit);
   uint32_t damaged[SECTORS_PER_UNIT];
   const size_t damagedCount =
@@ -20,8 +22,7 @@ void CTestJob::CheckUnit(const unsigned char* unit, uint64_t offset) {
   uint64_t counted = 0;
   const auto countIntactUpTo = [&](uint64_t end) {
     if (end == counted) return;
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_progress.m_sectorsOk += end - counted;
+    m_board.CountIntact(end - counted);
   };
   for (size_t d = 0; d < damagedCount; ++d) {
     const uint64_t i = damaged[d];
@@ -32,36 +33,22 @@ void CTestJob::CheckUnit(const unsigned char* unit, uint64_t offset) {
   countIntactUpTo(SECTORS_PER_UNIT);
 }
 
-void CTestJob::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {
+void SectorClassifier::ClassifySector(const uint64_t* sector, uint64_t expectedOffset) {
   const int wrongBits = CountWrongBits(sector, expectedOffset, expectedOffset);
   if (wrongBits == 0) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    ++m_progress.m_sectorsOk;
+    m_board.CountIntact(1);
     return;
   }
 
-  // A sector that is, word for word, the pattern of another offset was
-  // overwritten by that sector's data: the medium stores both in one place.
-  const uint64_t word0 = LittleEndianWord(sector[0]);
-  const bool overwritten = word0 != expectedOffset && (word0 & (SECTOR_BYTES - 1)) == 0 &&
-                           CountWrongBits(sector, expectedOffset, word0) == 0;
-  if (overwritten) {
-    m_foreignOffsets.Insert(word0);
-    std::lock_guard<std::mutex> lock(m_lock);
-    ++m_progress.m_sectorsOverwritten;
-    m_progress.m_sectorsAliased = m_foreignOffsets.Size();
+  if (const std::optional<uint64_t> foreign = OverwrittenBy(sector, expectedOffset)) {
+    m_foreignOffsets.Insert(*foreign);
+    m_board.CountOverwritten(m_foreignOffsets.Size());
     return;
   }
-
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (wrongBits < 8) {
-    ++m_progress.m_sectorsSlightlyChanged;
-  } else {
-    ++m_progress.m_sectorsCorrupted;
-  }
+  m_board.CountChanged(wrongBits < 8);
 }
 
-int CTestJob::CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start) {
+int SectorClassifier::CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start) {
   uint64_t x = start;
   int sum = 0;
   for (int k = 0; k < 64; ++k) {
@@ -70,20 +57,10 @@ int CTestJob::CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t
     const uint64_t difference = found ^ x;
     if (difference != 0) {
       sum += std::popcount(difference);
-      RecordFirstError(position + 8 * static_cast<uint64_t>(k), x, found);
+      m_board.RecordFirstError(position + 8 * static_cast<uint64_t>(k), x, found);
     }
   }
   return sum;
-}
-
-void CTestJob::RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (!m_progress.m_errorFound) {
-    m_progress.m_firstErrorOffset = offset;
-    m_progress.m_firstErrorExpected = expected;
-    m_progress.m_firstErrorFound = found;
-    m_progress.m_errorFound = true;
-  }
 }
 
 }  // namespace zandrel

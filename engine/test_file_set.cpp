@@ -1,46 +1,66 @@
-#include "engine/lang.h"
-#include "engine/test_job.h"
+#include "engine/test_file_set.h"
+
+#include "engine/text_format.h"
+#include "engine/units.h"
 
 namespace zandrel {
 
 namespace {
 
-constexpr const char* kNoticeGerman = "Achtung: Nur %llu von %llu MByte getestet.\r\n";
-constexpr const char* kNoticeSecond = "Внимание: Только %llu из %llu МБайт проверено.\r\n";
-
 constexpr const char* kExtension = "zdl";
 
 // The folder as chosen, and the separator to put between it and a name: none
 // when the folder already ends in one.
-std::pair<std::string, std::string> FolderAndSeparator(const CTestJob& job, char separator) {
-  const std::string dir = job.m_targetDir.value_or(std::string());
+std::pair<std::string, std::string> FolderAndSeparator(const std::optional<std::string>& targetDir,
+                                                       char separator) {
+  const std::string dir = targetDir.value_or(std::string());
   const bool endsInSeparator = !dir.empty() && dir.back() == separator;
   return {dir, endsInSeparator ? std::string() : std::string(1, separator)};
 }
 
 }  // namespace
 
-void CTestJob::FormatTestFileName(uint64_t n) {
-  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
-  m_fileLeaf = FormatText("%llu.zdl", n);
-  m_fileName = dir + separator + m_fileLeaf;
+void TestFileSet::SetTargetDir(const char* dir) {
+  m_folder.reset();
+  m_targetDir.reset();
+  if (dir) m_targetDir = std::string(dir);
 }
 
-std::string CTestJob::FolderPrefix() const {
-  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
+std::string TestFileSet::FileLeaf(uint64_t n) { return FormatText("%llu.zdl", n); }
+
+std::string TestFileSet::FileName(uint64_t n) const { return FolderPrefix() + FileLeaf(n); }
+
+std::string TestFileSet::FolderPrefix() const {
+  const auto [dir, separator] = FolderAndSeparator(m_targetDir, m_platform.Separator());
   return dir + separator;
 }
 
-bool CTestJob::TestFilesExist() {
-  const auto [dir, separator] = FolderAndSeparator(*this, m_platform.Separator());
-  m_fileName = FormatText("%s%s*.zdl", dir, separator);
+bool TestFileSet::OpenFolder() {
+  m_folder.reset();
+  if (!m_targetDir) return false;
+  SystemError err;
+  m_folder = m_platform.OpenFolder(*m_targetDir, &err);
+  return m_folder != nullptr;
+}
+
+Folder* TestFileSet::UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err) {
+  if (m_folder) return m_folder.get();
+  if (!m_targetDir) {
+    *err = SystemError{ErrorCondition::kFileNotFound, 0};
+    return nullptr;
+  }
+  *ownFolder = m_platform.OpenFolder(*m_targetDir, err);
+  return ownFolder->get();
+}
+
+bool TestFileSet::TestFilesExist() {
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
   Folder* folder = UseFolder(&ownFolder, &err);
   return folder != nullptr && folder->AnyNameWithExtension(kExtension);
 }
 
-uint64_t CTestJob::GetTestDataMB() {
+uint64_t TestFileSet::GetTestDataMB() {
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
   Folder* folder = UseFolder(&ownFolder, &err);
@@ -48,8 +68,7 @@ uint64_t CTestJob::GetTestDataMB() {
   uint64_t sumMB = 0;
   bool shortFileSeen = false;
   for (uint64_t n = 1;; ++n) {
-    FormatTestFileName(n);
-    std::unique_ptr<File> file = folder->OpenExisting(m_fileLeaf, &err);
+    std::unique_ptr<File> file = folder->OpenExisting(FileLeaf(n), &err);
     if (!file) return sumMB;
     uint64_t size = 0;
     const bool sized = file->Size(&size, &err);
@@ -62,20 +81,19 @@ uint64_t CTestJob::GetTestDataMB() {
   }
 }
 
-bool CTestJob::TestFileHeld() {
+bool TestFileSet::TestFileHeld() {
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
   Folder* folder = UseFolder(&ownFolder, &err);
   if (folder == nullptr) return false;
   for (uint64_t n = 1;; ++n) {
-    FormatTestFileName(n);
-    if (!folder->OpenExisting(m_fileLeaf, &err)) {
+    if (!folder->OpenExisting(FileLeaf(n), &err)) {
       return err.condition == ErrorCondition::kSharingViolation;
     }
   }
 }
 
-uint64_t CTestJob::GetFreeMB() {
+uint64_t TestFileSet::GetFreeMB() {
   uint64_t freeBytes = 0;
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
@@ -86,7 +104,7 @@ uint64_t CTestJob::GetFreeMB() {
   return freeBytes >> 20;
 }
 
-uint64_t CTestJob::GetCapacityMB() {
+uint64_t TestFileSet::GetCapacityMB() {
   uint64_t totalBytes = 0;
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
@@ -97,16 +115,13 @@ uint64_t CTestJob::GetCapacityMB() {
   return totalBytes >> 20;
 }
 
-void CTestJob::SetTestAmount(uint64_t amountMB) {
-  // Called on both threads; the interface reads both fields under m_lock.
-  const uint64_t capacityMB = GetCapacityMB();
-  std::optional<std::string> notice;
-  if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
-    notice = FormatText(LangText(kNoticeGerman, kNoticeSecond), amountMB, capacityMB);
-  }
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_requestedMB = amountMB;
-  m_noticeText = std::move(notice);
+std::optional<uint64_t> TestFileSet::VolumeId() {
+  uint64_t id = 0;
+  SystemError err;
+  std::unique_ptr<Folder> ownFolder;
+  Folder* folder = UseFolder(&ownFolder, &err);
+  if (folder != nullptr && folder->VolumeId(&id, &err)) return id;
+  return std::nullopt;
 }
 
 }  // namespace zandrel

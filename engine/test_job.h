@@ -1,95 +1,29 @@
-// The one record of a test run: parameters, I/O buffer, texts, lock,
-// progress record and the set of foreign offsets, with the operations of
-// every engine phase as members.
+// The one record of a test run. The job owns its parts: the run's
+// parameters (given once, to PrepareRun), the test-file set, the progress
+// board that the worker and the interface share, the sector classifier with
+// its set of foreign offsets, and the I/O buffer; the phases of a run are
+// its operations.
 //
-// The program has one instance, g_testJob (global_job.h), on the real file
-// system. Tests construct their own on a SimVolume.
+// Each program's entry point makes one on the real file system and hands it
+// to what needs it; tests make theirs on a SimVolume.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "engine/early_warning.h"
-#include "engine/foreign_offset_set.h"
 #include "engine/job_done_target.h"
+#include "engine/progress_board.h"
+#include "engine/sector_classifier.h"
 #include "engine/speed_series.h"
+#include "engine/test_file_set.h"
+#include "engine/test_progress.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
 #include "platform/platform.h"
 #include "platform/system_services.h"
 
 namespace zandrel {
-
-// A bool flag that one thread writes while another reads it without the
-// lock, and that still copies by value with the record it belongs to.
-class AtomicFlag {
- public:
-  AtomicFlag(bool value = false) : m_value(value) {}  // NOLINT: implicit by design
-  AtomicFlag(const AtomicFlag& other) : m_value(other.load()) {}
-  AtomicFlag& operator=(const AtomicFlag& other) {
-    store(other.load());
-    return *this;
-  }
-  AtomicFlag& operator=(bool value) {
-    store(value);
-    return *this;
-  }
-  operator bool() const { return load(); }  // NOLINT: implicit by design
-  bool load() const { return m_value.load(std::memory_order_acquire); }
-  void store(bool value) { m_value.store(value, std::memory_order_release); }
-
- private:
-  std::atomic<bool> m_value;
-};
-
-// Progress and result record; the interface copies it whole under m_lock.
-struct TestProgress {
-  TestProgress() : m_perfFrequency(TickFrequency()) {}
-
-  uint64_t m_perfFrequency = 0;
-  AtomicFlag m_abort;
-  bool m_writeStarted = false;
-  AtomicFlag m_writeRunning;
-  uint64_t m_writtenMB = 0;
-  uint64_t m_writeStartTicks = 0;
-  uint64_t m_writeEndTicks = 0;
-  bool m_verifyStarted = false;
-  AtomicFlag m_verifyRunning;
-  uint64_t m_verifiedMB = 0;
-  uint64_t m_verifyStartTicks = 0;
-  uint64_t m_verifyEndTicks = 0;
-  uint64_t m_totalMB = 0;
-  uint64_t m_sectorsOk = 0;
-  uint64_t m_sectorsOverwritten = 0;
-  uint64_t m_sectorsSlightlyChanged = 0;
-  uint64_t m_sectorsCorrupted = 0;
-  uint64_t m_sectorsAliased = 0;
-  bool m_errorFound = false;
-  uint64_t m_firstErrorOffset = 0;
-  uint64_t m_firstErrorExpected = 0;
-  uint64_t m_firstErrorFound = 0;
-  // A sample read back during the write phase was damaged (early_warning.h).
-  // Never part of the counters or texts of the report.
-  EarlyWarning m_earlyWarning;
-  // Time the write phase spent reading those samples back (its cost).
-  uint64_t m_earlySampleTicks = 0;
-  // Number of the current (or last) verify pass of this run, from 1; 0
-  // before the first. Endless mode counts on.
-  uint64_t m_verifyPass = 0;
-};
-
-// What the start checks saw of the target folder, handed to PrepareRun with
-// their decision, so that the run goes where the checks looked even when the
-// medium was unmounted meanwhile (a message box can stay open for minutes).
-struct TargetFacts {
-  // Identity of the folder's volume; nullopt when it could not be read.
-  std::optional<uint64_t> volumeId;
-  // Free MByte for the caller, or MBYTES_UNKNOWN.
-  uint64_t freeMB = MBYTES_UNKNOWN;
-};
 
 class CTestJob {
  public:
@@ -98,91 +32,85 @@ class CTestJob {
   CTestJob(const CTestJob&) = delete;
   CTestJob& operator=(const CTestJob&) = delete;
 
-  // ---- Parameters and texts (set on the interface thread between runs) ----
+  // ---- Between runs, on the interface thread ----
 
   // Stores a copy of `dir`, or clears the target with nullptr.
-  void SetTargetDir(const char* dir);
-  void SetErrorText(const std::string& text);
-  void SetNoticeText(const std::string& text);
+  void SetTargetDir(const char* dir) { m_files.SetTargetDir(dir); }
+  const std::optional<std::string>& TargetDir() const { return m_files.TargetDir(); }
+  // The system services the job runs on, for checks of the target made
+  // before a run.
+  Platform& platform() const { return m_platform; }
 
-  // Resets the job before a run. The run keeps to the volume in `seen`, and
-  // amount 0 becomes the free space in `seen`.
-  void PrepareRun(const TargetFacts& seen);
+  // Resets the job before a run with the parameters of the run. The run
+  // keeps to the volume in `seen`, and amount 0 becomes the free space in
+  // `seen`.
+  void PrepareRun(const RunParameters& parameters, const TargetFacts& seen);
   // The same with the facts read now; for callers that check and start in
   // one go (tests, benchmarks).
-  void PrepareRun() { PrepareRun(QueryTargetFacts()); }
+  void PrepareRun(const RunParameters& parameters) { PrepareRun(parameters, QueryTargetFacts()); }
   // The target's volume identity and free space, read now.
   TargetFacts QueryTargetFacts();
+  const RunParameters& Parameters() const { return m_parameters; }
+
+  // ---- While a run goes on, on any thread ----
 
   // The only write of the interface while the worker runs: ask it to stop
   // before its next unit.
-  void RequestStop() { m_progress.m_abort = true; }
-  bool StopRequested() const { return m_progress.m_abort; }
-
-  // The progress total of the run: the amount, twice when a verify follows.
-  void SetProgressTotalMB(uint64_t totalMB);
-  // Adds the time spent reading early samples; keeps a raised warning.
-  void RecordEarlySamples(uint64_t ticks, const EarlyWarning& sign);
-
-  void Lock() { m_lock.lock(); }
-  void Unlock() { m_lock.unlock(); }
-  // A copy of m_progress taken under m_lock.
-  TestProgress Snapshot() const;
-
+  void RequestStop() { m_board.RequestStop(); }
+  bool StopRequested() const { return m_board.StopRequested(); }
+  // A copy of the progress record, taken under the board's lock.
+  TestProgress Snapshot() const { return m_board.Snapshot(); }
   // m_requestedMB and m_noticeText change at most once during a run, on the
-  // worker (the full-medium rule). Both sides take m_lock for them, so the
-  // interface reads them through these two.
-  uint64_t RequestedMB() const;
-  std::optional<std::string> NoticeText() const;
-  // A copy of the speed along the medium so far, taken under m_lock.
-  SpeedSeries SpeedSnapshot() const;
+  // worker (the full-medium rule).
+  uint64_t RequestedMB() const { return m_board.RequestedMB(); }
+  std::optional<std::string> NoticeText() const { return m_board.NoticeText(); }
+  // A copy of the speed along the medium so far.
+  SpeedSeries SpeedSnapshot() const { return m_board.SpeedSnapshot(); }
+  // A test file could not be opened for direct I/O and the backend fell back
+  // to buffered transfers that drop the cache; the front ends tell the user.
+  bool WithoutDirectIo() const { return m_withoutDirectIo; }
+  // The backend could not guarantee that a verify read came from the medium
+  // rather than from a cache of the system (Platform::DropCachedData).
+  bool CacheNotRuledOut() const { return m_cacheNotRuledOut; }
+  // The failure text of the last run; read once its end was posted.
+  const std::optional<std::string>& ErrorText() const { return m_errorText; }
+  void SetErrorText(const std::string& text) { m_errorText = text; }
+  void SetNoticeText(const std::string& text) { m_board.SetNotice(text); }
 
   // ---- Test-file set and capacity ----
 
-  // The target folder, opened once for a run or a status query: every test
-  // file (and the canary) is made, opened, listed and removed in the folder
-  // that was opened, even when its path is renamed or swapped for a link
-  // meanwhile. PrepareRun opens it and the worker closes it before its end
-  // event; a status query holds it through TargetFolderScope. Holding it
-  // keeps the medium busy, so it is never kept between runs.
-  bool OpenTargetFolder();
-  void CloseTargetFolder();
+  // The target folder of a run or a status query (TargetFolderScope).
+  // PrepareRun opens it and the worker closes it before its end event.
+  bool OpenTargetFolder() { return m_files.OpenFolder(); }
+  void CloseTargetFolder() { m_files.CloseFolder(); }
   // The folder of the running job (worker thread; open from PrepareRun on).
   // Ends the run with the moved-volume text when it could not be opened.
   Folder& TargetFolder();
 
-  // The name of test file n in m_fileName (the path, for texts) and
-  // m_fileLeaf (the name in the folder).
-  void FormatTestFileName(uint64_t n);
-  // The target's path with a separator at its end, for the texts.
-  std::string FolderPrefix() const;
-  bool TestFilesExist();
-  uint64_t GetTestDataMB();  // or MBYTES_BADFILES
-  // True when the first test file that cannot be opened (in the order of
-  // the numbers) is held by another run.
-  bool TestFileHeld();
-  uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
-  uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
+  // The path of test file n, for the texts.
+  std::string TestFileName(uint64_t n) const { return m_files.FileName(n); }
+  bool TestFilesExist() { return m_files.TestFilesExist(); }
+  uint64_t GetTestDataMB() { return m_files.GetTestDataMB(); }  // or MBYTES_BADFILES
+  bool TestFileHeld() { return m_files.TestFileHeld(); }
+  uint64_t GetFreeMB() { return m_files.GetFreeMB(); }          // or MBYTES_UNKNOWN
+  uint64_t GetCapacityMB() { return m_files.GetCapacityMB(); }  // or MBYTES_UNKNOWN
+  // The amount of the run and the notice when it differs from the capacity.
+  // Called on both threads; the interface reads both through the board.
   void SetTestAmount(uint64_t amountMB);
 
-  // ---- Pattern ----
+  // ---- Pattern and classification of the I/O buffer ----
 
   // Fills m_buffer with the 2048 sectors that start at test data offset
   // `offset`.
   void FillPattern(uint64_t offset);
+  // Classifies the 2048 sectors of m_buffer as read from `offset`.
+  void CheckBuffer(uint64_t offset);
+  unsigned char* Buffer() { return m_buffer.get(); }
+  const unsigned char* Buffer() const { return m_buffer.get(); }
 
-  // ---- Write phase, classification, verify phase, job control ----
+  // ---- The phases (worker thread) ----
 
   void WriteTestFiles();
-  void CheckBuffer(uint64_t offset);
-  // Classifies the 2048 sectors of `unit` (1 MByte at test data offset
-  // `offset`) exactly as CheckBuffer does for m_buffer: intact sectors are
-  // found by the vector kernels and counted in runs, every other sector goes
-  // through ClassifySector in order.
-  void CheckUnit(const unsigned char* unit, uint64_t offset);
-  void ClassifySector(const uint64_t* sector, uint64_t expectedOffset);
-  int CountWrongBits(const uint64_t* sector, uint64_t position, uint64_t start);
-  void RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found);
   void VerifyPass();
   // Runs the phases the parameters ask for and posts WM_JOB_DONE to
   // `window`. A failure inside a phase leaves through FailJob instead.
@@ -204,52 +132,21 @@ class CTestJob {
   [[noreturn]] void FailWithText(const std::string& message);
   [[noreturn]] void FailWithSystemText(const SystemError& error, const std::string& message);
 
-  Platform& platform() { return m_platform; }
-
   // A run over all free space must have something to test: ends a run of
   // 0 MByte with the not-enough-space text and the free space, or with the
   // access-error text when the free space cannot be queried.
   [[noreturn]] void RefuseEmptyRun();
-
-  // ---- State (reached directly by every subsystem) ----
-
-  uint64_t m_requestedMB = 0;
-  bool m_useAllSpace = false;
-  std::optional<std::string> m_targetDir;
-  std::string m_fileName;
-  std::string m_fileLeaf;
-  PageBuffer m_buffer;  // 1 MByte, page-aligned
-  std::optional<std::string> m_errorText;
-  std::optional<std::string> m_noticeText;
-  bool m_write = false;
-  bool m_verify = false;
-  bool m_endless = false;
-  // End the write phase at the first damaged sample and verify what was
-  // written, as after a full medium (the command line's
-  // --stop-at-first-sign).
-  bool m_stopAtFirstSign = false;
-  ForeignOffsetSet m_foreignOffsets;
-  JobDoneTarget* m_hProgressWnd = nullptr;
-  // Time of every MByte written and read, by position; guarded by m_lock.
-  SpeedSeries m_speed;
-
-  // Set during a run when a test file could not be opened for direct I/O and
-  // the backend fell back to buffered transfers that drop the cache; the
-  // front ends tell the user.
-  AtomicFlag m_withoutDirectIo;
-
-  // Set during a run when the backend could not guarantee that a verify
-  // read came from the medium rather than from a cache of the system
-  // (Platform::DropCachedData); the front ends tell the user what to do.
-  AtomicFlag m_cacheNotRuledOut;
+  // The run was prepared for all free space (amount 0).
+  bool UseAllSpace() const { return m_useAllSpace; }
+  // The progress total of the run: the amount, twice when a verify follows.
+  void SetProgressTotalMB(uint64_t totalMB) { m_board.SetTotalMB(totalMB); }
+  // Adds the time spent reading early samples; keeps a raised warning.
+  void RecordEarlySamples(uint64_t ticks, const EarlyWarning& sign) { m_board.RecordEarlySamples(ticks, sign); }
+  // The verify may have read the system's cache (the canary's read back).
+  void NoteCacheNotRuledOut() { m_cacheNotRuledOut = true; }
 
  private:
-  friend struct TestJobProbe;  // tests look at and set the progress record
-
-  // The one lock. It guards m_progress (but for its atomic flags, which
-  // are read without it), m_requestedMB and m_noticeText.
-  mutable std::mutex m_lock;
-  TestProgress m_progress;
+  friend struct TestJobProbe;  // tests look at and set the parts
 
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
@@ -262,12 +159,19 @@ class CTestJob {
   // --stop-at-first-sign: the amount becomes what was written.
   void EndWriteAtFirstSign();
 
-  // The open target folder, or one opened for this call alone; null with
-  // *err when neither can be had.
-  Folder* UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err);
-
   Platform& m_platform;
-  std::unique_ptr<Folder> m_folder;
+  RunParameters m_parameters;
+  TestFileSet m_files;
+  ProgressBoard m_board;
+  SectorClassifier m_classifier{m_board};
+  PageBuffer m_buffer;  // 1 MByte, page-aligned
+  // Written by the worker, read by the interface once the end was posted.
+  std::optional<std::string> m_errorText;
+  AtomicFlag m_withoutDirectIo;
+  AtomicFlag m_cacheNotRuledOut;
+  JobDoneTarget* m_hProgressWnd = nullptr;
+  // PrepareRun was given amount 0: the run writes all free space.
+  bool m_useAllSpace = false;
   // PrepareRun could not query the free space of an all-free-space run.
   bool m_freeSpaceUnknown = false;
   // Identity of the target's volume when the run was prepared; nullopt when

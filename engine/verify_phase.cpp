@@ -1,35 +1,14 @@
 #include <vector>
 
-#include "engine/lang.h"
 #include "engine/read_ahead.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
 #include "engine/unit_buffers.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
-
-constexpr const char* kOpenGerman = "Fehler beim Öffnen der Datei '%s'.";
-constexpr const char* kOpenSecond = "Ошибка открытия файла '%s'.";
-constexpr const char* kReadGerman = "Fehler beim Lesen der Datei '%s', Offset 0x%llx.";
-constexpr const char* kReadSecond = "Ошибка чтения файла '%s', offset 0x%llx.";
-constexpr const char* kSizeGerman =
-    "Fehler: Größe der Datei '%s' ist kein Vielfaches von %llu Byte.\r\n"
-    "Möglicherweise liegen Fehler im Dateisystem vor.\r\n";
-constexpr const char* kSizeSecond =
-    "Ошибка: Размер файла '%s' не совпадает с %llu байтом.\r\n"
-    "Похоже, что файловая система повреждена.\r\n";
-constexpr const char* kAmountGerman =
-    "Hier ist was faul: %llu MByte Testdaten erwartet,\r\n"
-    "aber nur %llu gefunden!\r\n"
-    "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
-    "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n";
-constexpr const char* kAmountSecond =
-    "Шеф, здесь что-то не так.. %llu MByte тестовых данных\r\n"
-    "ожидалось, но только %llu найдено!\r\n"
-    "Вероятно, файловая система повреждена или другой\r\n"
-    "процесс удалил некоторые тестовые файлы.\r\n";
 
 // Units per file in flight or in hand at once: while one is classified, the
 // next ones are being read. Six units fill three large pages; more would
@@ -39,26 +18,12 @@ constexpr size_t kReadAheadUnits = 6;
 }  // namespace
 
 void CTestJob::VerifyPass() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_progress.m_verifyRunning = true;
-    m_progress.m_verifyStarted = true;
-    m_progress.m_errorFound = false;
-    m_progress.m_verifiedMB = 0;
-    m_progress.m_sectorsSlightlyChanged = 0;
-    m_progress.m_sectorsOverwritten = 0;
-    m_progress.m_sectorsOk = 0;
-    m_progress.m_sectorsCorrupted = 0;
-    m_progress.m_sectorsAliased = 0;
-    m_progress.m_verifyStartTicks = QueryTicks();
-    m_progress.m_verifyEndTicks = QueryTicks();
-    m_speed.ClearPhase(SpeedPhase::kRead);
-  }
-  RunningFlag running(m_progress.m_verifyRunning);
+  m_board.BeginVerify();
+  RunningFlag running(m_board.VerifyRunningFlag());
   // Foreign offsets inside the expected test data may take the plain bitmap.
   const uint64_t expectedMB = RequestedMB();
   const bool sizable = expectedMB <= ~uint64_t{0} / SECTORS_PER_UNIT;
-  m_foreignOffsets.Clear(sizable ? expectedMB * SECTORS_PER_UNIT : 0);
+  m_classifier.StartPass(sizable ? expectedMB * SECTORS_PER_UNIT : 0);
 
   // Units of a file are read a few at a time ahead of the classification,
   // which takes them one by one in the order of the offsets; so the counters
@@ -72,18 +37,19 @@ void CTestJob::VerifyPass() {
 
   uint64_t offset = 0;
   for (uint64_t n = 1;; ++n) {
-    FormatTestFileName(n);
+    const std::string fileName = m_files.FileName(n);
+    const std::string leaf = TestFileSet::FileLeaf(n);
     CheckTargetVolume();
     const uint64_t fileStart = offset;
 
     // Direct reads alone do not reach the medium on every file system; the
     // caches go first, before the file is opened.
-    const bool cacheDropped = TargetFolder().DropCachedData(m_fileLeaf);
+    const bool cacheDropped = TargetFolder().DropCachedData(leaf);
     SystemError err;
-    std::unique_ptr<File> file = TargetFolder().OpenExisting(m_fileLeaf, &err);
+    std::unique_ptr<File> file = TargetFolder().OpenExisting(leaf, &err);
     if (!file) {
       if (err.condition != ErrorCondition::kFileNotFound) {
-        FailJobWithSystemError(err, LangText(kOpenGerman, kOpenSecond), m_fileName);
+        FailJobWithSystemError(err, LangText(MessageId::kFileOpenFailed), fileName);
       }
       break;  // the set ends at the first missing number
     }
@@ -93,33 +59,28 @@ void CTestJob::VerifyPass() {
     // Declared after the file: on every way out its reads end first.
     ReadAhead reads(*file, units, UNIT_BYTES, [this] { return StopRequested(); });
     for (;;) {
-      if (m_progress.m_abort) return;
+      if (StopRequested()) return;
       const ReadAhead::Unit& unit = reads.Next();
       if (!unit.ok) {
         // Within the file, also when an earlier file of the set was short.
-        FailJobWithSystemError(unit.err, LangText(kReadGerman, kReadSecond), m_fileName,
+        FailJobWithSystemError(unit.err, LangText(MessageId::kFileReadFailed), fileName,
                                offset - fileStart);
       }
       if (unit.got == 0) break;
       if (unit.got != UNIT_BYTES) {
-        FailJob(LangText(kSizeGerman, kSizeSecond), m_fileName, UNIT_BYTES);
+        FailJob(LangText(MessageId::kFileSizeNotWholeUnits), fileName, UNIT_BYTES);
       }
-      CheckUnit(unit.data, offset);
-      {
-        std::lock_guard<std::mutex> lock(m_lock);
-        ++m_progress.m_verifiedMB;
-        m_progress.m_verifyEndTicks = QueryTicks();
-        m_speed.Add(SpeedPhase::kRead, offset / UNIT_BYTES, unit.ticks);
-      }
+      m_classifier.CheckUnit(unit.data, offset);
+      m_board.CountVerified(offset / UNIT_BYTES, unit.ticks);
       offset += UNIT_BYTES;
       reads.Advance();
     }
   }
 
   const uint64_t requestedMB = RequestedMB();
-  const uint64_t verifiedMB = m_progress.m_verifiedMB;  // only this thread writes it
+  const uint64_t verifiedMB = m_board.VerifiedMB();
   if (verifiedMB != requestedMB) {
-    FailJob(LangText(kAmountGerman, kAmountSecond), requestedMB, verifiedMB);
+    FailJob(LangText(MessageId::kTestDataMissing), requestedMB, verifiedMB);
   }
 }
 

@@ -3,83 +3,68 @@
 #include <thread>
 
 #include "engine/canary_step.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
 #include "engine/job_failure.h"
-#include "engine/lang.h"
 #include "engine/test_job.h"
+#include "engine/text_format.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
-namespace {
-
-constexpr const char* kVolumeGoneGerman =
-    "Das Ziel '%s' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
-    "(wurde der Datenträger entfernt?).\r\n";
-constexpr const char* kVolumeGoneSecond =
-    "Цель '%s' больше не находится на диске, на котором начался тест "
-    "(диск был извлечён?).\r\n";
-constexpr const char* kUnexpectedGerman = "Unerwarteter Fehler: %s\r\n";
-constexpr const char* kUnexpectedSecond = "Непредвиденная ошибка: %s\r\n";
-
-}  // namespace
-
 void CTestJob::CheckTargetVolume() {
-  const std::string dir = m_targetDir.value_or(std::string());
+  const std::string dir = TargetDir().value_or(std::string());
   uint64_t id = 0;
   SystemError err;
+  Folder* folder = m_files.OpenedFolder();
   // A folder that could not be opened at the start is gone as well.
-  if (!m_runVolumeId || !m_folder || !m_folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
-    FailJob(LangText(kVolumeGoneGerman, kVolumeGoneSecond), dir);
+  if (!m_runVolumeId || folder == nullptr || !folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
+    FailJob(LangText(MessageId::kTargetVolumeGone), dir);
   }
 }
 
 Folder& CTestJob::TargetFolder() {
-  if (!m_folder) CheckTargetVolume();
-  return *m_folder;
+  if (m_files.OpenedFolder() == nullptr) CheckTargetVolume();
+  return *m_files.OpenedFolder();
 }
 
 void CTestJob::RefuseEmptyRun() {
-  if (m_freeSpaceUnknown) FailWithText(AccessErrorText());
+  if (m_freeSpaceUnknown) FailWithText(LangText(MessageId::kAccessError));
   uint64_t freeBytes = 0;
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
-  Folder* folder = UseFolder(&ownFolder, &err);
+  Folder* folder = m_files.UseFolder(&ownFolder, &err);
   if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
-    FailWithText(AccessErrorText());
+    FailWithText(LangText(MessageId::kAccessError));
   }
-  FailWithText(FormatText("%s\r\n%s\r\n", NotEnoughSpaceRefusal(), FreeSpaceCaption(freeBytes >> 20)));
+  FailWithText(FormatText("%s\r\n%s\r\n", LangText(MessageId::kNotEnoughSpace),
+                          FormatText(LangText(MessageId::kFreeSpaceCaption), freeBytes >> 20)));
 }
 
 void CTestJob::RunJob(JobDoneTarget* window) {
   m_hProgressWnd = window;
-  if (m_write && RequestedMB() == 0) RefuseEmptyRun();
+  if (m_parameters.write && RequestedMB() == 0) RefuseEmptyRun();
   bool canaryKept = true;
   {
     // Deleted on every way out of this block, the failure exit included.
     std::optional<Canary> canary;
-    if (m_write) {
+    if (m_parameters.write) {
       // The canary goes where the test files go: not onto whatever the
       // path leads to after the medium went away.
       CheckTargetVolume();
-      canary.emplace(*m_folder, FolderPrefix());
+      canary.emplace(TargetFolder(), m_files.FolderPrefix());
       if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
       WriteTestFiles();
-      if (canary && !m_progress.m_abort) canaryKept = RunCanaryKept(*this, *canary);
+      if (canary && !StopRequested()) canaryKept = RunCanaryKept(*this, *canary);
     }
-    if (m_verify && !m_progress.m_abort) {
+    if (m_parameters.verify && !StopRequested()) {
       // Endless passes over data that the medium may not hold prove nothing.
       do {
-        {
-          std::lock_guard<std::mutex> lock(m_lock);
-          ++m_progress.m_verifyPass;
-        }
+        m_board.NextVerifyPass();
         VerifyPass();
         window->PostPassDone(Snapshot());
-      } while (!m_progress.m_abort && !Snapshot().m_errorFound && m_endless && canaryKept);
+      } while (!StopRequested() && !Snapshot().m_errorFound && m_parameters.endless && canaryKept);
     }
   }
-  if (!canaryKept && !m_progress.m_abort) FailWithText(CanaryLostText());
+  if (!canaryKept && !StopRequested()) FailWithText(CanaryLostText());
   CloseTargetFolder();
   // The last touch of the job: the front end may reuse it from here on.
   window->PostJobDone();
@@ -93,9 +78,9 @@ int WorkerThreadProc(CTestJob* job, JobDoneTarget* window) {
   } catch (const JobFailure&) {
     // m_errorText holds the message; unwinding closed the files.
   } catch (const std::exception& e) {
-    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), e.what()));
+    job->SetErrorText(FormatText(LangText(MessageId::kUnexpectedError), e.what()));
   } catch (...) {
-    job->SetErrorText(FormatText(LangText(kUnexpectedGerman, kUnexpectedSecond), "?"));
+    job->SetErrorText(FormatText(LangText(MessageId::kUnexpectedError), "?"));
   }
   job->CloseTargetFolder();
   window->PostJobDone();

@@ -4,36 +4,15 @@
 #include "engine/early_warning.h"
 #include "engine/in_flight_limit.h"
 #include "engine/kernels/pattern_kernels.h"
-#include "engine/lang.h"
 #include "engine/running_flag.h"
 #include "engine/test_job.h"
 #include "engine/unit_buffers.h"
 #include "platform/transfer_queue.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
-
-constexpr const char* kCreateGerman = "Fehler beim Anlegen der Datei '%s'.";
-constexpr const char* kCreateSecond = "Ошибка создания файла '%s'.";
-constexpr const char* kWriteGerman =
-    "Fehler beim Schreiben der Datei '%s', Offset 0x%llx.\r\n"
-    "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.";
-constexpr const char* kWriteSecond =
-    "Ошибка записи файла '%s', смещение 0x%llx.\r\n"
-    "По-прежнему можно проверить тестовые данные, записанные до этого момента.";
-constexpr const char* kFullGerman =
-    "Datenträger schneller als erwartet voll!\r\n"
-    "Zu Beginn waren %lld MByte frei, aber es konnten nur\r\n"
-    "%lld MByte geschrieben werden.\r\n";
-constexpr const char* kFullSecond =
-    "Диск был заполнен раньше, чем ожидалось!\r\n"
-    "Было доступно %llld МБайт, но только\r\n"
-    "%lld МБайт удалось записать.\r\n";
-constexpr const char* kFlushGerman = "Fehler beim Finalisieren der Datei '%s'.";
-constexpr const char* kFlushSecond = "Ошибка финализации файла '%s'.";
-constexpr const char* kCloseGerman = "Fehler beim Schließen der Datei '%s'.";
-constexpr const char* kCloseSecond = "Ошибка закрытия файла '%s'.";
 
 // Units in flight or being filled at once; sixteen fill eight large pages.
 // Their memory is given back before the verify, where the set of foreign
@@ -43,15 +22,8 @@ constexpr size_t kWriteUnits = 16;
 }  // namespace
 
 void CTestJob::WriteTestFiles() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_progress.m_writeRunning = true;
-    m_progress.m_writeStarted = true;
-    m_progress.m_writtenMB = 0;
-    m_progress.m_writeStartTicks = QueryTicks();
-    m_progress.m_writeEndTicks = QueryTicks();
-  }
-  RunningFlag running(m_progress.m_writeRunning);
+  m_board.BeginWrite();
+  RunningFlag running(m_board.WriteRunningFlag());
 
   uint64_t dataEnd = RequestedMB() * MBYTE;
   uint64_t offset = 0;  // of the next unit to count; the file holds the units before it
@@ -71,18 +43,18 @@ void CTestJob::WriteTestFiles() {
 
   while (offset < dataEnd) {
     ++n;
-    FormatTestFileName(n);
+    const std::string fileName = m_files.FileName(n);
     CheckTargetVolume();
     const uint64_t fileStart = offset;
 
     SystemError err;
-    std::unique_ptr<File> file = TargetFolder().CreateNew(m_fileLeaf, &err);
+    std::unique_ptr<File> file = TargetFolder().CreateNew(TestFileSet::FileLeaf(n), &err);
     if (!file) {
       if (m_useAllSpace && err.condition == ErrorCondition::kDiskFull) {
         AcceptFullMedium();
         return;
       }
-      FailJobWithSystemError(err, LangText(kCreateGerman, kCreateSecond), m_fileName);
+      FailJobWithSystemError(err, LangText(MessageId::kFileCreateFailed), fileName);
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
@@ -107,7 +79,7 @@ void CTestJob::WriteTestFiles() {
         while (!stopped && !ended && nextUnit < fileEnd && nextUnit - offset < slots * UNIT_BYTES &&
                inFlight < limit.Allowed()) {
           // Polled before every unit; what is already on its way finishes.
-          if (m_progress.m_abort) {
+          if (StopRequested()) {
             stopped = true;
             writes->Cancel();
             break;
@@ -148,10 +120,7 @@ void CTestJob::WriteTestFiles() {
             writes->Cancel();
             break;
           }
-          std::lock_guard<std::mutex> lock(m_lock);
-          ++m_progress.m_writtenMB;
-          m_progress.m_writeEndTicks = now;
-          m_speed.Add(SpeedPhase::kWrite, offset / UNIT_BYTES, head.spent);
+          m_board.CountWritten(offset / UNIT_BYTES, head.spent, now);
           offset += UNIT_BYTES;
         }
       }
@@ -164,7 +133,7 @@ void CTestJob::WriteTestFiles() {
         dataEnd = offset;
       } else {
         file.reset();
-        FailJobWithSystemError(err, LangText(kWriteGerman, kWriteSecond), m_fileName,
+        FailJobWithSystemError(err, LangText(MessageId::kFileWriteFailedWriteOn), fileName,
                                offset - fileStart);
       }
     } else if (stopped || ended) {
@@ -173,13 +142,13 @@ void CTestJob::WriteTestFiles() {
 
     if (!file->Flush(&err)) {
       file.reset();
-      FailJobWithSystemError(err, LangText(kFlushGerman, kFlushSecond), m_fileName);
+      FailJobWithSystemError(err, LangText(MessageId::kFileFlushFailed), fileName);
     }
     const bool closed = file->Close(&err);
     file.reset();
-    if (!closed) FailJobWithSystemError(err, LangText(kCloseGerman, kCloseSecond), m_fileName);
+    if (!closed) FailJobWithSystemError(err, LangText(MessageId::kFileCloseFailed), fileName);
 
-    if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_stopAtFirstSign && offset < dataEnd) {
+    if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_parameters.stopAtFirstSign && offset < dataEnd) {
       EndWriteAtFirstSign();
       return;
     }
@@ -187,23 +156,22 @@ void CTestJob::WriteTestFiles() {
 }
 
 void CTestJob::EndWriteAtFirstSign() {
-  SetTestAmount(m_progress.m_writtenMB);  // only this thread writes it
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_progress.m_totalMB = 2 * m_requestedMB;
+  const uint64_t writtenMB = m_board.WrittenMB();
+  SetTestAmount(writtenMB);
+  m_board.SetTotalMB(2 * writtenMB);
 }
 
 void CTestJob::AcceptFullMedium() {
   const uint64_t requestedMB = RequestedMB();
-  const uint64_t writtenMB = m_progress.m_writtenMB;  // only this thread writes it
+  const uint64_t writtenMB = m_board.WrittenMB();
   const uint64_t shortfall = requestedMB - writtenMB;
   const uint64_t tolerance = (requestedMB >> 20) + 1;
   if (shortfall > tolerance) {
-    FailJob(LangText(kFullGerman, kFullSecond), static_cast<int64_t>(requestedMB),
+    FailJob(LangText(MessageId::kMediumFullEarly), static_cast<int64_t>(requestedMB),
             static_cast<int64_t>(writtenMB));
   }
   SetTestAmount(writtenMB);
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_progress.m_totalMB = 2 * m_requestedMB;
+  m_board.SetTotalMB(2 * writtenMB);
 }
 
 }  // namespace zandrel

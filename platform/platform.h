@@ -1,10 +1,16 @@
 // The operating-system services the engine uses: files for unbuffered
 // transfers, the folder's volume, the error text of a failed call.
 //
-// Two implementations: PosixPlatform (the real medium, posix_platform.h) and
-// SimVolume (an in-memory medium with fault injection, sim_volume.h). OS
-// headers appear only in the backends. A contract test suite runs against
-// both, so the simulated medium cannot drift from the real one.
+// Three backends: PosixPlatform and Win32Platform (the real medium of each
+// system, posix_platform.h, win32_platform.h) and SimVolume (an in-memory
+// medium with faults of its own, sim_volume.h). FaultInjectingPlatform
+// (fault_injecting_platform.h) forwards to any of them and fails chosen
+// calls. OS headers appear only in the backends. A contract test suite runs
+// against every backend, so the simulated medium cannot drift from the real
+// one.
+//
+// A run reaches files only through a Folder: Platform::OpenFolder is the one
+// call that takes a path.
 #pragma once
 
 #include <cstddef>
@@ -83,11 +89,15 @@ class File {
 };
 
 // The target folder of a run, opened once by Platform::OpenFolder. Every
-// file call takes a plain name directly in the folder (no separator) and
-// reaches the folder that was opened, even when its path was renamed or
-// replaced by a link to another folder meanwhile: a swapped path cannot
-// redirect a run. The calls keep the contracts of the Platform calls of the
-// same names. Used by one thread at a time; files it opened may outlive it.
+// file call takes a plain name directly in the folder (IsPlainName in
+// folder_names.h; any other name fails with kOther, and DropCachedData
+// answers false) and reaches the folder that was opened, even when its path
+// was renamed or replaced by a link to another folder meanwhile: a swapped
+// path cannot redirect a run.
+//
+// Thread safety: used by one thread at a time. Ownership: the caller owns
+// the Folder; files it opened may outlive it, and it must not outlive the
+// Platform that opened it.
 class Folder {
  public:
   Folder() = default;
@@ -95,42 +105,21 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
   virtual ~Folder() = default;
 
+  // Creates the file `name` for reading and writing with unbuffered
+  // transfers. Fails with kFileExists when the name exists (a folder or a
+  // symbolic link, even a dangling one, included), never follows a symbolic
+  // link, and takes an exclusive lock so that no other run can open the file
+  // meanwhile. Returns null on failure, with *err set; the caller owns the
+  // file.
   virtual std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) = 0;
+
+  // Opens the existing regular file `name` for unbuffered reading, with the
+  // same exclusive lock. A missing file fails with kFileNotFound; a folder in
+  // its place with kAccessDenied; a file that another run holds with
+  // kSharingViolation. Returns null on failure, with *err set.
   virtual std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) = 0;
-  virtual bool DropCachedData(const std::string& name) = 0;
-  virtual bool RemoveFile(const std::string& name, SystemError* err) = 0;
-  virtual bool AnyNameWithExtension(const std::string& extension) = 0;
-  virtual bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) = 0;
-  // Fails with kFileNotFound once the folder was removed.
-  virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
-};
 
-class Platform {
- public:
-  Platform() = default;
-  Platform(const Platform&) = delete;
-  Platform& operator=(const Platform&) = delete;
-  virtual ~Platform() = default;
-
-  // Opens the folder `path` (following a symbolic link there: the user chose
-  // the path) for the calls of Folder. A missing folder, or a file in its
-  // place, fails with kFileNotFound. Holding the folder may keep its volume
-  // from being unmounted (or, on Windows, the folder from being renamed or
-  // removed), so callers hold it only for one run or one status query.
-  virtual std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) = 0;
-
-  // Creates `path` for reading and writing with unbuffered transfers. Fails
-  // with kFileExists when the name exists, never follows a symbolic link at
-  // the last component, and takes an exclusive lock so that no other run can
-  // open the file meanwhile. Returns null on failure, with *err set.
-  virtual std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) = 0;
-
-  // Opens an existing `path` for unbuffered reading, with the same exclusive
-  // lock. A missing file fails with kFileNotFound; a file that another run
-  // holds fails with kSharingViolation.
-  virtual std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) = 0;
-
-  // Makes the next reads of the file `path` come from the medium rather than
+  // Makes the next reads of the file `name` come from the medium rather than
   // from a copy that this system keeps in memory: hands what was written to
   // the file to the medium, then drops every cached copy of its data that
   // the backend can reach, also below the file system (a device or image
@@ -145,25 +134,51 @@ class Platform {
   // holds, and the user must be told. A backend whose reads always go to
   // the device (unbuffered files on Windows) returns true once the file's
   // data is on the medium.
-  virtual bool DropCachedData(const std::string& path) = 0;
+  virtual bool DropCachedData(const std::string& name) = 0;
 
-  // Deletes the file `path`. Callers delete only files that they created
+  // Deletes the file `name`. Callers delete only files that they created
   // themselves in this run. A missing file fails with kFileNotFound.
-  virtual bool RemoveFile(const std::string& path, SystemError* err) = 0;
+  virtual bool RemoveFile(const std::string& name, SystemError* err) = 0;
 
-  // True when some name directly in `dir` ends in "." + `extension`,
-  // compared without regard to case. Any failure reads as false.
-  virtual bool AnyNameWithExtension(const std::string& dir, const std::string& extension) = 0;
+  // True when some name directly in the folder has the extension
+  // `extension` (HasExtension in folder_names.h). Any failure reads as
+  // false.
+  virtual bool AnyNameWithExtension(const std::string& extension) = 0;
 
-  // Bytes free for the caller and total bytes of the volume that holds `dir`.
-  // Either pointer may be null when the caller needs only the other figure.
-  virtual bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                           SystemError* err) = 0;
+  // Bytes free for the caller and total bytes of the volume that holds the
+  // folder. Either pointer may be null when the caller needs only the other
+  // figure.
+  virtual bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) = 0;
 
-  // An identity of the volume that holds `dir` (device number on POSIX), so
-  // that a run can notice that its folder moved to another volume, as an
-  // empty mount point does when the medium is unmounted.
-  virtual bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) = 0;
+  // An identity of the volume that holds the folder (device number on
+  // POSIX), so that a run can notice that its folder moved to another
+  // volume, as an empty mount point does when the medium is unmounted.
+  // Fails with kFileNotFound once the folder was removed.
+  virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
+
+  // Whether the system's permissions let this process list the folder and
+  // reach its files, and with `forWriting` also create files in it. The
+  // calls above would read a folder that cannot be listed as one without
+  // test files, so front ends ask first (folder_access.h).
+  virtual bool MayUse(bool forWriting) = 0;
+};
+
+// The file system of one backend. Thread-safe: every call may run on any
+// thread.
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // Opens the folder `path` (following a symbolic link there: the user chose
+  // the path) for the calls of Folder. A missing folder, or a file in its
+  // place, fails with kFileNotFound. Holding the folder may keep its volume
+  // from being unmounted (or, on Windows, the folder from being renamed or
+  // removed), so callers hold it only for one run or one status query.
+  // Returns null on failure, with *err set; the caller owns the folder.
+  virtual std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) = 0;
 
   // The system's description of an error, in the system's language, without
   // a trailing line break.

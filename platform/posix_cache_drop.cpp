@@ -22,6 +22,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/posix_retry.h"
+
 namespace zandrel {
 
 namespace {
@@ -73,11 +75,8 @@ class Descriptor {
 };
 
 int OpenForDrop(const std::string& path) {
-  for (;;) {
-    // O_NONBLOCK: a pipe in place of the file must not hang the call.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd != -1 || errno != EINTR) return fd;
-  }
+  // O_NONBLOCK: a pipe in place of the file must not hang the call.
+  return RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
 }
 
 // True when some page of the regular file `fd` (of `bytes` bytes) is still
@@ -112,8 +111,7 @@ bool DropPagesOf(const std::string& path) {
   const bool device = S_ISBLK(st.st_mode);
   if (!device && !S_ISREG(st.st_mode)) return false;
   // Dirty pages cannot be dropped; a failed flush shows up later, in reads.
-  while (fdatasync(fd.get()) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return fdatasync(fd.get()); });
 #ifdef BLKFLSBUF
   // Needs CAP_SYS_ADMIN; the advice below does the same for clean pages.
   if (device) ioctl(fd.get(), BLKFLSBUF, 0);
@@ -247,11 +245,11 @@ bool TakesDirectReads(int fd) {
 // Hands the file's dirty pages to the device and drops its clean ones. No
 // device cache flush: direct reads are answered alike before and after it.
 bool WriteOutAndDropPages(int fd) {
-  while (sync_file_range(fd, 0, 0,
-                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                             SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
-         errno == EINTR) {
-  }
+  RetryOnInterrupt([&] {
+    return sync_file_range(fd, 0, 0,
+                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                               SYNC_FILE_RANGE_WAIT_AFTER);
+  });
   return posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 #endif

@@ -13,8 +13,10 @@
 #include <cstring>
 
 #include "platform/posix_cache_drop.h"
+#include "platform/posix_retry.h"
 #include "platform/posix_uring_queue.h"
 #include "platform/error_conditions.h"
+#include "platform/folder_names.h"
 #include "platform/system_services.h"
 
 namespace zandrel {
@@ -58,13 +60,10 @@ bool EnableDirectIo(int fd) {
 // flock without waiting. False with *errnum set when the file is held or the
 // lock failed otherwise; a filesystem without flock leaves the file unlocked.
 bool LockExclusive(int fd, int* errnum) {
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return true;
-    *errnum = errno;
-    return false;
-  }
+  if (RetryOnInterrupt([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return true;
+  *errnum = errno;
+  return false;
 }
 
 // For calls whose failure changes nothing the caller could act on.
@@ -72,10 +71,7 @@ void IgnoreFailure(int) {}
 
 // `dirfd` is a folder's descriptor, or AT_FDCWD for a full path.
 int OpenRetrying(int dirfd, const char* path, int flags, mode_t mode) {
-  for (;;) {
-    const int fd = openat(dirfd, path, flags, mode);
-    if (fd != -1 || errno != EINTR) return fd;
-  }
+  return RetryOnInterrupt([&] { return openat(dirfd, path, flags, mode); });
 }
 
 class PosixFile final : public File {
@@ -92,11 +88,9 @@ class PosixFile final : public File {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t total = 0;
     while (total < len) {
-      const ssize_t n = pread(m_fd, bytes + total, len - total, Offset(offset + total));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fail(err, errno);
-      }
+      const ssize_t n = RetryOnInterrupt(
+          [&] { return pread(m_fd, bytes + total, len - total, Offset(offset + total)); });
+      if (n < 0) return Fail(err, errno);
       if (n == 0) break;
       total += static_cast<size_t>(n);
       // A direct read ends short of a page only at the file's tail; reading
@@ -112,12 +106,12 @@ class PosixFile final : public File {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < len) {
-      const ssize_t n = pwrite(m_fd, bytes + done, len - done, Offset(m_position + done));
+      const ssize_t n = RetryOnInterrupt(
+          [&] { return pwrite(m_fd, bytes + done, len - done, Offset(m_position + done)); });
       if (n > 0) {
         done += static_cast<size_t>(n);
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
       const int errnum = n < 0 ? errno : ENOSPC;
       if (done > 0) UndoPartialWrite();
       return Fail(err, errnum);
@@ -128,9 +122,7 @@ class PosixFile final : public File {
   }
 
   bool Flush(SystemError* err) override {
-    while (fsync(m_fd) != 0) {
-      if (errno != EINTR) return Fail(err, errno);
-    }
+    if (RetryOnInterrupt([&] { return fsync(m_fd); }) != 0) return Fail(err, errno);
     if (!m_direct) DropCachedPages(m_fd, 0, 0);
     return true;
   }
@@ -202,20 +194,6 @@ class PosixFile final : public File {
   uint64_t m_reserved = 0;  // the file's space is set aside up to here
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
 };
-
-bool HasExtension(const char* name, const std::string& extension) {
-  const size_t length = std::strlen(name);
-  if (length < extension.size() + 1) return false;
-  const char* tail = name + length - extension.size();
-  if (tail[-1] != '.') return false;
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  for (size_t i = 0; i < extension.size(); ++i) {
-    if (lower(static_cast<unsigned char>(tail[i])) != lower(static_cast<unsigned char>(extension[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool AnyEntryWithExtension(DIR* folder, const std::string& extension) {
   while (const dirent* entry = readdir(folder)) {
@@ -319,12 +297,6 @@ std::string DescriptorPath(int fd) {
 #endif
 }
 
-// A name in a folder is one component: a separator or a dot name would
-// leave the folder.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 class PosixFolder final : public Folder {
  public:
   PosixFolder(int fd, PosixPlatform::Options options) : m_fd(fd), m_options(options) {}
@@ -377,9 +349,7 @@ class PosixFolder final : public Folder {
 
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     struct statvfs vfs {};
-    while (fstatvfs(m_fd, &vfs) != 0) {
-      if (errno != EINTR) return Fail(err, errno);
-    }
+    if (RetryOnInterrupt([&] { return fstatvfs(m_fd, &vfs); }) != 0) return Fail(err, errno);
     StoreSpace(vfs, freeBytes, totalBytes);
     return true;
   }
@@ -392,6 +362,11 @@ class PosixFolder final : public Folder {
     if (st.st_nlink == 0) return Fail(err, ENOENT);
     *id = static_cast<uint64_t>(st.st_dev);
     return true;
+  }
+
+  bool MayUse(bool forWriting) override {
+    const int mode = R_OK | X_OK | (forWriting ? W_OK : 0);
+    return faccessat(m_fd, ".", mode, 0) == 0;
   }
 
  private:
@@ -415,48 +390,6 @@ std::unique_ptr<Folder> PosixPlatform::OpenFolder(const std::string& path, Syste
     return nullptr;
   }
   return std::make_unique<PosixFolder>(fd, m_options);
-}
-
-std::unique_ptr<File> PosixPlatform::CreateNew(const std::string& path, SystemError* err) {
-  return CreateAt(AT_FDCWD, path, m_options, err);
-}
-
-std::unique_ptr<File> PosixPlatform::OpenExisting(const std::string& path, SystemError* err) {
-  return OpenAt(AT_FDCWD, path, m_options, err);
-}
-
-bool PosixPlatform::DropCachedData(const std::string& path) {
-  return DropCachedDataOf(path, !m_options.forceBuffered);
-}
-
-bool PosixPlatform::RemoveFile(const std::string& path, SystemError* err) {
-  if (unlink(path.c_str()) != 0) return Fail(err, errno);
-  return true;
-}
-
-bool PosixPlatform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
-  DIR* folder = opendir(dir.c_str());
-  if (folder == nullptr) return false;
-  const bool found = AnyEntryWithExtension(folder, extension);
-  closedir(folder);
-  return found;
-}
-
-bool PosixPlatform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
-                                uint64_t* totalBytes, SystemError* err) {
-  struct statvfs vfs {};
-  while (statvfs(dir.c_str(), &vfs) != 0) {
-    if (errno != EINTR) return Fail(err, errno);
-  }
-  StoreSpace(vfs, freeBytes, totalBytes);
-  return true;
-}
-
-bool PosixPlatform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return Fail(err, errno);
-  *id = static_cast<uint64_t>(st.st_dev);
-  return true;
 }
 
 std::string PosixPlatform::ErrorText(const SystemError& err) {

@@ -38,6 +38,7 @@
 // ENOENT, ENOTDIR: kFileNotFound; EEXIST: kFileExists; EACCES, EPERM, EROFS,
 // EISDIR: kAccessDenied; EWOULDBLOCK, EBUSY: kSharingViolation; EIO:
 // kIoError; everything else kOther. The code is the errno value.
+// A call that a signal interrupts is retried in one place (posix_retry.h).
 #pragma once
 
 #include <memory>
@@ -61,14 +62,6 @@ class PosixPlatform final : public Platform {
   explicit PosixPlatform(Options options);
 
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
-  bool DropCachedData(const std::string& path) override;
-  bool RemoveFile(const std::string& path, SystemError* err) override;
-  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
-  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) override;
-  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override;
   std::string ErrorText(const SystemError& err) override;
   char Separator() const override { return '/'; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error_conditions.h"
+#include "platform/posix_retry.h"
 #include "platform/system_services.h"
 
 namespace zandrel {
@@ -103,10 +104,12 @@ class UringQueue final : public TransferQueue {
   // Takes one completion off the ring (waiting for it) and files it.
   void Reap() {
     io_uring_cqe* cqe = nullptr;
-    int rc;
-    do {
-      rc = io_uring_wait_cqe(&m_ring, &cqe);
-    } while (rc == -EINTR);
+    const int rc = RetryOnInterrupt([&] {
+      const int waited = io_uring_wait_cqe(&m_ring, &cqe);
+      if (waited >= 0) return waited;
+      errno = -waited;
+      return -1;
+    });
     if (rc < 0) {
       // The ring itself broke; what is in flight cannot be accounted for
       // any more. Should not happen with a ring of our own.
@@ -139,12 +142,13 @@ class UringQueue final : public TransferQueue {
   long SyncTransfer(const Slot& slot, size_t done) {
     auto* bytes = static_cast<unsigned char*>(slot.buffer);
     while (done < slot.len) {
-      const ssize_t n = slot.kind == Kind::kRead
-                            ? pread(m_fd, bytes + done, slot.len - done,
-                                    static_cast<off_t>(slot.offset + done))
-                            : pwrite(m_fd, bytes + done, slot.len - done,
-                                     static_cast<off_t>(slot.offset + done));
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = RetryOnInterrupt([&] {
+        return slot.kind == Kind::kRead
+                   ? pread(m_fd, bytes + done, slot.len - done,
+                           static_cast<off_t>(slot.offset + done))
+                   : pwrite(m_fd, bytes + done, slot.len - done,
+                            static_cast<off_t>(slot.offset + done));
+      });
       if (n < 0) return -errno;
       if (n == 0) {
         if (slot.kind == Kind::kWrite) return -ENOSPC;
@@ -189,8 +193,7 @@ class UringQueue final : public TransferQueue {
   // where that write began.
   void CutBackWhenQuiet() {
     if (m_cutAt == kNoCut || m_writesInFlight > 0 || m_cutDone == m_cutAt) return;
-    while (ftruncate(m_fd, static_cast<off_t>(m_cutAt)) != 0 && errno == EINTR) {
-    }
+    RetryOnInterrupt([&] { return ftruncate(m_fd, static_cast<off_t>(m_cutAt)); });
     m_cutDone = m_cutAt;
   }
 

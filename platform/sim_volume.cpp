@@ -1,6 +1,7 @@
 #include "platform/sim_volume.h"
 
 #include "platform/error_conditions.h"
+#include "platform/folder_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,14 +34,6 @@ std::string ParentOf(const std::string& path) {
 std::string LeafOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
-  if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
 }
 
 // A run of file sectors stored at consecutive medium sectors.
@@ -350,43 +343,178 @@ class SimFile : public File {
 
 namespace {
 
+// The calls of a folder, by the path where the folder is now.
+std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kCreate];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kCreate, path, 0)) {
+    *err = *failure;
+    return nullptr;
+  }
+  if (!state->FolderExists(ParentOf(path))) {
+    *err = ErrorFromErrno(ENOENT);
+    return nullptr;
+  }
+  if (state->files.count(path) || state->FolderExists(path)) {
+    *err = ErrorFromErrno(EEXIST);
+    return nullptr;
+  }
+  auto node = std::make_shared<FileNode>();
+  state->files[path] = node;
+  state->SwapAfterCreate(path);
+  auto held = state->heldByOthers.find(path);
+  if (held != state->heldByOthers.end() && held->second) {
+    // As on the real medium when another run opens the new file before this
+    // one could lock it: the other run wins, the empty file stays.
+    *err = ErrorFromErrno(EWOULDBLOCK);
+    return nullptr;
+  }
+  node->openHere = true;
+  auto file = std::make_unique<SimFile>(state, node, path, true);
+  file->SetDirect(state->direct);
+  return file;
+}
+
+std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kOpen];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kOpen, path, 0)) {
+    *err = *failure;
+    return nullptr;
+  }
+  auto it = state->files.find(path);
+  if (it == state->files.end()) {
+    *err = ErrorFromErrno(state->FolderExists(path) ? EISDIR : ENOENT);
+    return nullptr;
+  }
+  auto held = state->heldByOthers.find(path);
+  if (it->second->openHere || (held != state->heldByOthers.end() && held->second)) {
+    *err = ErrorFromErrno(EWOULDBLOCK);
+    return nullptr;
+  }
+  it->second->openHere = true;
+  auto file = std::make_unique<SimFile>(state, it->second, path, false);
+  file->SetDirect(state->direct);
+  return file;
+}
+
+bool DropCachedDataAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kDropCache];
+  // Nothing is cached here; the answer is what the test asked for. A file
+  // that cannot be opened cannot have its cache dropped.
+  return state->files.count(path) != 0 && state->cacheDropGuaranteed;
+}
+
+bool RemoveFileAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& path, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  ++state->calls[SimVolume::Op::kRemove];
+  if (auto failure = state->TakeFailure(SimVolume::Op::kRemove, path, 0)) {
+    *err = *failure;
+    return false;
+  }
+  auto it = state->files.find(path);
+  if (it == state->files.end()) {
+    *err = ErrorFromErrno(ENOENT);
+    return false;
+  }
+  // As unlink(2): an open file keeps its data until closed.
+  state->files.erase(it);
+  return true;
+}
+
+bool AnyNameWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, const std::string& extension) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const std::string folder = NormaliseDir(dir);
+  if (!state->FolderExists(folder)) return false;
+  for (const auto& [path, node] : state->files) {
+    if (ParentOf(path) == folder && HasExtension(LeafOf(path), extension)) return true;
+  }
+  for (const auto& [sub, id] : state->folders) {
+    if (sub != folder && ParentOf(sub) == folder && HasExtension(LeafOf(sub), extension)) return true;
+  }
+  return false;
+}
+
+bool VolumeSpaceAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->volumeQueryFails) {
+    *err = ErrorFromErrno(EIO);
+    return false;
+  }
+  if (!state->FolderExists(dir)) {
+    *err = ErrorFromErrno(ENOENT);
+    return false;
+  }
+  const uint64_t used = state->UsedBytes();
+  const uint64_t total = state->totalBytes;
+  if (freeBytes) *freeBytes = used >= total ? 0 : total - used;
+  if (totalBytes) *totalBytes = total;
+  return true;
+}
+
+bool VolumeIdAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, uint64_t* id, SystemError* err) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->volumeQueryFails) {
+    *err = ErrorFromErrno(EIO);
+    return false;
+  }
+  if (!state->FolderExists(dir)) {
+    *err = ErrorFromErrno(ENOENT);
+    return false;
+  }
+  // One volume per simulator: its address is its identity.
+  *id = reinterpret_cast<uintptr_t>(state.get());
+  return true;
+}
+
+
 // Each call finds where the folder is now, by its identity, and goes there.
 class SimFolder final : public Folder {
  public:
-  SimFolder(SimVolume& volume, std::shared_ptr<SimVolume::State> state, uint64_t id)
-      : m_volume(volume), m_state(std::move(state)), m_id(id) {}
+  SimFolder(std::shared_ptr<SimVolume::State> state, uint64_t id)
+      : m_state(std::move(state)), m_id(id) {}
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
-    return path ? m_volume.CreateNew(*path, err) : nullptr;
+    return path ? CreateNewAt(m_state, *path, err) : nullptr;
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
-    return path ? m_volume.OpenExisting(*path, err) : nullptr;
+    return path ? OpenExistingAt(m_state, *path, err) : nullptr;
   }
   bool DropCachedData(const std::string& name) override {
     SystemError err;
     const std::optional<std::string> path = PathOf(name, &err);
-    return path && m_volume.DropCachedData(*path);
+    return path && DropCachedDataAt(m_state, *path);
   }
   bool RemoveFile(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
-    return path && m_volume.RemoveFile(*path, err);
+    return path && RemoveFileAt(m_state, *path, err);
   }
   bool AnyNameWithExtension(const std::string& extension) override {
     const std::optional<std::string> dir = Dir();
-    return dir && m_volume.AnyNameWithExtension(*dir, extension);
+    return dir && AnyNameWithExtensionAt(m_state, *dir, extension);
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     const std::optional<std::string> dir = Dir();
     if (!dir) *err = ErrorFromErrno(ENOENT);
-    return dir && m_volume.VolumeSpace(*dir, freeBytes, totalBytes, err);
+    return dir && VolumeSpaceAt(m_state, *dir, freeBytes, totalBytes, err);
   }
   bool VolumeId(uint64_t* id, SystemError* err) override {
     const std::optional<std::string> dir = Dir();
     if (!dir) *err = ErrorFromErrno(ENOENT);
-    return dir && m_volume.VolumeId(*dir, id, err);
+    return dir && VolumeIdAt(m_state, *dir, id, err);
   }
+  // The simulated medium has no permissions: an existing folder is usable.
+  bool MayUse(bool) override { return Dir().has_value(); }
 
  private:
   std::optional<std::string> Dir() const;
@@ -397,14 +525,13 @@ class SimFolder final : public Folder {
       *err = ErrorFromErrno(ENOENT);
       return std::nullopt;
     }
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    if (!IsPlainName(name)) {
       *err = ErrorFromErrno(EINVAL);
       return std::nullopt;
     }
     return *dir == "/" ? "/" + name : *dir + "/" + name;
   }
 
-  SimVolume& m_volume;
   std::shared_ptr<SimVolume::State> m_state;
   uint64_t m_id;
 };
@@ -530,7 +657,7 @@ std::unique_ptr<Folder> SimVolume::OpenFolder(const std::string& path, SystemErr
     *err = ErrorFromErrno(m_state->files.count(path) ? ENOTDIR : ENOENT);
     return nullptr;
   }
-  return std::make_unique<SimFolder>(*this, m_state, it->second);
+  return std::make_unique<SimFolder>(m_state, it->second);
 }
 
 bool SimVolume::RenameFolder(const std::string& from, const std::string& to) {
@@ -542,132 +669,6 @@ void SimVolume::SwapFolderAfterCreate(const std::string& trigger, const std::str
                                       const std::string& to) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->swaps.push_back(State::Swap{trigger, from, to});
-}
-
-std::unique_ptr<File> SimVolume::CreateNew(const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[Op::kCreate];
-  if (auto failure = m_state->TakeFailure(Op::kCreate, path, 0)) {
-    *err = *failure;
-    return nullptr;
-  }
-  if (!m_state->FolderExists(ParentOf(path))) {
-    *err = ErrorFromErrno(ENOENT);
-    return nullptr;
-  }
-  if (m_state->files.count(path) || m_state->FolderExists(path)) {
-    *err = ErrorFromErrno(EEXIST);
-    return nullptr;
-  }
-  auto node = std::make_shared<FileNode>();
-  m_state->files[path] = node;
-  m_state->SwapAfterCreate(path);
-  auto held = m_state->heldByOthers.find(path);
-  if (held != m_state->heldByOthers.end() && held->second) {
-    // As on the real medium when another run opens the new file before this
-    // one could lock it: the other run wins, the empty file stays.
-    *err = ErrorFromErrno(EWOULDBLOCK);
-    return nullptr;
-  }
-  node->openHere = true;
-  auto file = std::make_unique<SimFile>(m_state, node, path, true);
-  file->SetDirect(m_state->direct);
-  return file;
-}
-
-std::unique_ptr<File> SimVolume::OpenExisting(const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[Op::kOpen];
-  if (auto failure = m_state->TakeFailure(Op::kOpen, path, 0)) {
-    *err = *failure;
-    return nullptr;
-  }
-  auto it = m_state->files.find(path);
-  if (it == m_state->files.end()) {
-    *err = ErrorFromErrno(m_state->FolderExists(path) ? EISDIR : ENOENT);
-    return nullptr;
-  }
-  auto held = m_state->heldByOthers.find(path);
-  if (it->second->openHere || (held != m_state->heldByOthers.end() && held->second)) {
-    *err = ErrorFromErrno(EWOULDBLOCK);
-    return nullptr;
-  }
-  it->second->openHere = true;
-  auto file = std::make_unique<SimFile>(m_state, it->second, path, false);
-  file->SetDirect(m_state->direct);
-  return file;
-}
-
-bool SimVolume::DropCachedData(const std::string& path) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[Op::kDropCache];
-  // Nothing is cached here; the answer is what the test asked for. A file
-  // that cannot be opened cannot have its cache dropped.
-  return m_state->files.count(path) != 0 && m_state->cacheDropGuaranteed;
-}
-
-bool SimVolume::RemoveFile(const std::string& path, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  ++m_state->calls[Op::kRemove];
-  if (auto failure = m_state->TakeFailure(Op::kRemove, path, 0)) {
-    *err = *failure;
-    return false;
-  }
-  auto it = m_state->files.find(path);
-  if (it == m_state->files.end()) {
-    *err = ErrorFromErrno(ENOENT);
-    return false;
-  }
-  // As unlink(2): an open file keeps its data until closed.
-  m_state->files.erase(it);
-  return true;
-}
-
-bool SimVolume::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  const std::string folder = NormaliseDir(dir);
-  if (!m_state->FolderExists(folder)) return false;
-  const std::string suffix = "." + extension;
-  for (const auto& [path, node] : m_state->files) {
-    if (ParentOf(path) == folder && EndsWithNoCase(LeafOf(path), suffix)) return true;
-  }
-  for (const auto& [sub, id] : m_state->folders) {
-    if (sub != folder && ParentOf(sub) == folder && EndsWithNoCase(LeafOf(sub), suffix)) return true;
-  }
-  return false;
-}
-
-bool SimVolume::VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                            SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  if (m_state->volumeQueryFails) {
-    *err = ErrorFromErrno(EIO);
-    return false;
-  }
-  if (!m_state->FolderExists(dir)) {
-    *err = ErrorFromErrno(ENOENT);
-    return false;
-  }
-  const uint64_t used = m_state->UsedBytes();
-  const uint64_t total = m_state->totalBytes;
-  if (freeBytes) *freeBytes = used >= total ? 0 : total - used;
-  if (totalBytes) *totalBytes = total;
-  return true;
-}
-
-bool SimVolume::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  if (m_state->volumeQueryFails) {
-    *err = ErrorFromErrno(EIO);
-    return false;
-  }
-  if (!m_state->FolderExists(dir)) {
-    *err = ErrorFromErrno(ENOENT);
-    return false;
-  }
-  // One volume per simulator: its address is its identity.
-  *id = reinterpret_cast<uintptr_t>(m_state.get());
-  return true;
 }
 
 std::string SimVolume::ErrorText(const SystemError& err) {

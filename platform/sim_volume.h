@@ -110,14 +110,6 @@ class SimVolume : public Platform {
 
   // Platform. A Folder of this volume must not outlive it.
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
-  bool DropCachedData(const std::string& path) override;
-  bool RemoveFile(const std::string& path, SystemError* err) override;
-  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override;
-  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) override;
-  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override;
   std::string ErrorText(const SystemError& err) override;
   char Separator() const override { return '/'; }
 

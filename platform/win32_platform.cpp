@@ -13,6 +13,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/folder_names.h"
+
 namespace zandrel {
 namespace {
 
@@ -137,16 +139,6 @@ class Win32File final : public File {
   uint64_t m_position = 0;
 };
 
-bool EndsWithExtension(const std::wstring& name, const std::wstring& extension) {
-  if (name.size() < extension.size() + 1) return false;
-  const size_t dot = name.size() - extension.size() - 1;
-  if (name[dot] != L'.') return false;
-  for (size_t i = 0; i < extension.size(); ++i) {
-    if (std::towlower(name[dot + 1 + i]) != std::towlower(extension[i])) return false;
-  }
-  return true;
-}
-
 // FNV-1a over a volume's GUID path.
 uint64_t HashText(const std::wstring& text) {
   uint64_t hash = 0xcbf29ce484222325ULL;
@@ -163,19 +155,16 @@ std::wstring WithTrailingBackslash(std::wstring path) {
   return path;
 }
 
-// The path the system resolves an open handle to; empty when it cannot.
+// The path the system resolves an open handle to; empty when it cannot, with
+// GetLastError set. ERROR_MORE_DATA: the system cannot tell paths this long
+// (Wine's answer beyond MAX_PATH; Windows takes the buffer below).
 std::wstring FinalPathOf(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED);
-    if (n == 0) return std::wstring();
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(n + 1);
-  }
+  std::wstring path(32768, L'\0');
+  const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                            FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= path.size()) return std::wstring();
+  path.resize(n);
+  return path;
 }
 
 bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
@@ -204,9 +193,12 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
   if (!expectedParent.empty()) {
     // A junction swapped in on the path leads elsewhere than the folder
     // that the run holds.
+    // Where the system cannot tell a path this long, nothing can be compared.
     const std::wstring final = FinalPathOf(handle.get());
+    const bool untold = final.empty() && GetLastError() == ERROR_MORE_DATA;
     const size_t slash = final.rfind(L'\\');
-    if (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent)) {
+    if (!untold &&
+        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent))) {
       if (create) {
         FILE_DISPOSITION_INFO dispose{};
         dispose.DeleteFile = TRUE;
@@ -217,12 +209,6 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
     }
   }
   return std::make_unique<Win32File>(handle.release(), create);
-}
-
-std::unique_ptr<File> OpenFile(const std::string& path, bool create, SystemError* err) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide, err)) return nullptr;
-  return OpenWide(wide, create, std::wstring(), err);
 }
 
 bool FlushWide(const std::wstring& wide) {
@@ -240,8 +226,6 @@ bool FlushWide(const std::wstring& wide) {
 }
 
 bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
-  std::wstring wideExtension;
-  if (!WidenUtf8(extension, &wideExtension)) return false;
   // Every name is looked at: a pattern "*.zdl" would also match the short
   // 8.3 name of, say, "a.zdlx".
   WIN32_FIND_DATAW entry{};
@@ -249,7 +233,7 @@ bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
   if (find == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
-    if (EndsWithExtension(entry.cFileName, wideExtension)) {
+    if (HasExtension(NarrowToUtf8(entry.cFileName), extension)) {
       found = true;
       break;
     }
@@ -297,11 +281,6 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
   return true;
 }
 
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/:") == std::string::npos;
-}
-
 // The folder handle is shared for reading and writing but not for deletion:
 // while a run holds it, the folder can be neither renamed nor removed, so
 // its path keeps leading to it. Files are opened by that path and checked
@@ -340,6 +319,15 @@ class Win32Folder final : public Folder {
   }
   bool VolumeId(uint64_t* id, SystemError* err) override {
     return VolumeIdOf(m_handle.get(), m_path, id, err);
+  }
+  // Opening the folder once more for the rights asked for lets the system
+  // check them against its security settings.
+  bool MayUse(bool forWriting) override {
+    const DWORD access = FILE_LIST_DIRECTORY | (forWriting ? FILE_ADD_FILE : 0);
+    Handle handle(CreateFileW(m_path.c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle.valid();
   }
 
  private:
@@ -456,14 +444,6 @@ bool SystemPath(const std::string& path, std::wstring* result, SystemError* err)
   return true;
 }
 
-std::unique_ptr<File> Win32Platform::CreateNew(const std::string& path, SystemError* err) {
-  return OpenFile(path, true, err);
-}
-
-std::unique_ptr<File> Win32Platform::OpenExisting(const std::string& path, SystemError* err) {
-  return OpenFile(path, false, err);
-}
-
 std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, SystemError* err) {
   std::wstring wide;
   if (!SystemPath(path, &wide, err)) return nullptr;
@@ -484,47 +464,13 @@ std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, Syste
     return nullptr;
   }
   std::wstring finalPath = FinalPathOf(handle.get());
+  if (finalPath.empty() && GetLastError() == ERROR_MORE_DATA) finalPath = wide;
   while (finalPath.size() > 1 && finalPath.back() == L'\\') finalPath.pop_back();
   if (finalPath.empty()) {
     FailWithLastError(err);
     return nullptr;
   }
   return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath));
-}
-
-bool Win32Platform::DropCachedData(const std::string& path) {
-  std::wstring wide;
-  SystemError err;
-  return SystemPath(path, &wide, &err) && FlushWide(wide);
-}
-
-bool Win32Platform::RemoveFile(const std::string& path, SystemError* err) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide, err)) return false;
-  if (!DeleteFileW(wide.c_str())) return FailWithLastError(err);
-  return true;
-}
-
-bool Win32Platform::AnyNameWithExtension(const std::string& dir, const std::string& extension) {
-  std::wstring folder;
-  SystemError err;
-  return SystemPath(dir, &folder, &err) && AnyNameIn(folder, extension);
-}
-
-bool Win32Platform::VolumeSpace(const std::string& dir, uint64_t* freeBytes,
-                                uint64_t* totalBytes, SystemError* err) {
-  std::wstring folder;
-  return SystemPath(dir, &folder, err) && SpaceOf(folder, freeBytes, totalBytes, err);
-}
-
-bool Win32Platform::VolumeId(const std::string& dir, uint64_t* id, SystemError* err) {
-  std::wstring folder;
-  if (!SystemPath(dir, &folder, err)) return false;
-  Handle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return FailWithLastError(err);
-  return VolumeIdOf(handle.get(), folder, id, err);
 }
 
 std::string Win32Platform::ErrorText(const SystemError& err) {

@@ -1,9 +1,10 @@
 #include <limits>
 
-#include "engine/lang.h"
+#include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "engine/units.h"
 #include "report/report.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -11,23 +12,20 @@ namespace {
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > kMax - b ? kMax : a + b; }
-
 // Sizes of absurd counts saturate at 2^64 - 1 bytes instead of wrapping to
 // a small, plausible-looking size.
 std::string SectorsSize(uint64_t count) {
   return FormatSize(count > kMax / SECTOR_BYTES ? kMax : count * SECTOR_BYTES);
 }
 
-const char* PluralSuffix(uint64_t count) { return count == 1 ? "" : LangText("en", "s"); }
+const char* PluralSuffix(uint64_t count) { return count == 1 ? "" : LangText(MessageId::kSectorPluralSuffix); }
 
 }  // namespace
 
 std::string BuildDefectReport(const TestProgress& snapshot, const std::optional<std::string>& failureText,
                               const std::optional<std::string>& notice) {
   const TestProgress& s = snapshot;
-  const uint64_t lost =
-      SaturatingAdd(SaturatingAdd(s.m_sectorsOverwritten, s.m_sectorsSlightlyChanged), s.m_sectorsCorrupted);
+  const uint64_t lost = LostSectors(s);
   const uint64_t counts[6] = {s.m_sectorsOk,           lost,
                               s.m_sectorsOverwritten,  s.m_sectorsSlightlyChanged,
                               s.m_sectorsCorrupted,    s.m_sectorsAliased};
@@ -35,30 +33,7 @@ std::string BuildDefectReport(const TestProgress& snapshot, const std::optional<
   for (int i = 0; i < 6; ++i) sizes[i] = SectorsSize(counts[i]);
 
   // The second language's "Details:" runs on into the next line's text.
-  const char* format = LangText(
-      "%s%sDer Datenträger ist wahrscheinlich defekt.\r\n"
-      "%s OK (%llu Sektor%s)\r\n"
-      "%s DATEN VERLOREN (%llu Sektor%s)\r\n"
-      "Details:\r\n"
-      "%s überschrieben (%llu Sektor%s)\r\n"
-      "%s leicht verfälscht (< 8 Bit/Sektor, %llu Sektor%s)\r\n"
-      "%s mit Datenmüll (%llu Sektor%s)\r\n"
-      "%s mehrfach genutzt (%llu Sektor%s)\r\n"
-      "Erster Fehler bei Offset: 0x%016llx\r\n"
-      "Soll: 0x%016llx\r\n"
-      "Ist: 0x%016llx\r\n"
-      "Zandrel Version 1.3\r\n",
-      "%s%sThe media is likely to be defective.\r\n"
-      "%s OK (%llu sector%s)\r\n"
-      "%s DATA LOST (%llu sector%s)\r\n"
-      "Details:%s overwritten (%llu sector%s)\r\n"
-      "%s slightly changed (< 8 bit/sector, %llu sector%s)\r\n"
-      "%s corrupted (%llu sector%s)\r\n"
-      "%s aliased memory (%llu sector%s)\r\n"
-      "First error at offset: 0x%016llx\r\n"
-      "Expected: 0x%016llx\r\n"
-      "Found: 0x%016llx\r\n"
-      "Zandrel version 1.3\r\n");
+  const char* format = LangText(MessageId::kDefectReport);
   return FormatText(format, failureText.value_or(std::string()), notice.value_or(std::string()),
                     sizes[0], counts[0], PluralSuffix(counts[0]), sizes[1], counts[1], PluralSuffix(counts[1]),
                     sizes[2], counts[2], PluralSuffix(counts[2]), sizes[3], counts[3], PluralSuffix(counts[3]),

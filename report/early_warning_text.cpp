@@ -1,50 +1,38 @@
 #include "report/early_warning_text.h"
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 namespace {
 
-constexpr const char* kFoundGerman =
-    "Frühwarnung: Eine beim Schreiben zurückgelesene Stichprobe ist %s, Offset 0x%llx, "
-    "nach %llu MByte geschriebenen Testdaten.\r\n";
-constexpr const char* kFoundSecond =
-    "Раннее предупреждение: прочитанная при записи выборка %s, смещение 0x%llx, "
-    "после записи %llu МБайт тестовых данных.\r\n";
-constexpr const char* kMeaningGerman =
-    "Der Datenträger speichert sehr wahrscheinlich weniger, als er angibt, "
-    "höchstens etwa %llu MByte.\r\n";
-constexpr const char* kMeaningSecond =
-    "Скорее всего, диск хранит меньше, чем заявлено, не более примерно %llu МБайт.\r\n";
-
 const char* KindText(EarlySignKind kind) {
   switch (kind) {
     case EarlySignKind::kOverwritten:
-      return LangText("von anderen Testdaten überschrieben", "перезаписана другими тестовыми данными");
+      return LangText(MessageId::kEarlySignOverwritten);
     case EarlySignKind::kBlank:
-      return LangText("leer (nur 0x00 oder 0xFF)", "пуста (только 0x00 или 0xFF)");
+      return LangText(MessageId::kEarlySignBlank);
     case EarlySignKind::kCorrupted:
       break;
   }
-  return LangText("verfälscht", "искажена");
+  return LangText(MessageId::kEarlySignCorrupted);
 }
 
 }  // namespace
 
 std::string BuildEarlyWarningText(const EarlyWarning& warning) {
-  return FormatText(LangText(kFoundGerman, kFoundSecond), KindText(warning.kind), warning.offset,
+  return FormatText(LangText(MessageId::kEarlyWarningFound), KindText(warning.kind), warning.offset,
                     warning.writtenMB) +
-         FormatText(LangText(kMeaningGerman, kMeaningSecond), warning.storesAtMostMB);
+         FormatText(LangText(MessageId::kEarlyWarningMeaning), warning.storesAtMostMB);
+}
+
+const char* EarlyWarningCliAdvice() {
+  return LangText(MessageId::kEarlyWarningCliAdvice);
 }
 
 std::string EarlyWarningDialogAdvice() {
-  return LangText(
-      "\"Abbrechen\" und danach \"Prüfen\" zeigt das vollständige Ergebnis für die bisher "
-      "geschriebenen Daten.\r\n",
-      "\"Прервать\", а затем \"Проверка\" покажет полный результат для уже записанных "
-      "данных.\r\n");
+  return LangText(MessageId::kEarlyWarningDialogAdvice);
 }
 
 }  // namespace zandrel

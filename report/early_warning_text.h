@@ -12,7 +12,10 @@ namespace zandrel {
 // Two lines, each ending in "\r\n".
 std::string BuildEarlyWarningText(const EarlyWarning& warning);
 
-// The progress dialog's advice: Cancel, then "Prüfen".
+// What to do next, under the early warning. The progress dialog's: Cancel,
+// then "Prüfen"; the command line's: Ctrl+C, then "zandrel-cli verify", or
+// --stop-at-first-sign (one line, without its line break).
 std::string EarlyWarningDialogAdvice();
+const char* EarlyWarningCliAdvice();
 
 }  // namespace zandrel

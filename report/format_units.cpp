@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "report/report.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -31,7 +31,7 @@ std::string FormatSize(uint64_t bytes) {
   if (fraction == 0) return FormatText("%llu %cByte", whole, unit);
   // Tenths, truncated: a nonzero fraction below a tenth still shows ",0".
   const uint64_t tenths = (fraction * 10) >> 10;
-  return FormatText(LangText("%llu,%llu %cByte", "%llu.%llu %cByte"), whole, tenths, unit);
+  return FormatText(LangText(MessageId::kSizeFormat), whole, tenths, unit);
 }
 
 std::string FormatRate(uint64_t mbytes, uint64_t start, uint64_t end, uint64_t frequency) {

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "report/report.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -44,7 +44,7 @@ std::string FormatPhaseTime(uint64_t start, uint64_t end, uint64_t frequency, bo
   if (!running || done == 0 || frequency == 0) return elapsed;
   const std::string remaining =
       FormatDuration(RemainingSeconds(start, end, frequency, done, requestedMB, now));
-  return FormatText(LangText("%s (noch %s)", "%s (%s осталось)"), elapsed, remaining);
+  return FormatText(LangText(MessageId::kTimeLeft), elapsed, remaining);
 }
 
 }  // namespace zandrel

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/lang.h"
 #include "engine/units.h"
 #include "report/report.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
@@ -91,12 +91,12 @@ SpeedChartModel BuildSpeedChart(const SpeedSeries& series, uint64_t frequency) {
     model.rateTicks.push_back({k * rateStep, FormatRateMBps(k * rateStep)});
   }
 
-  model.title = LangText("Geschwindigkeit über den Datenträger", "Скорость по всему диску");
-  model.positionTitle = LangText("Position", "Позиция");
-  model.rateTitle = LangText("Datenrate", "Скорость передачи");
-  model.writeLegend = LangText("Schreiben", "Запись");
-  model.readLegend = LangText("Prüfen", "Проверка");
-  model.emptyText = LangText("Noch keine Messwerte.", "Пока нет измерений.");
+  model.title = LangText(MessageId::kSpeedChartTitle);
+  model.positionTitle = LangText(MessageId::kSpeedChartPosition);
+  model.rateTitle = LangText(MessageId::kSpeedChartRate);
+  model.writeLegend = LangText(MessageId::kWrite);
+  model.readLegend = LangText(MessageId::kVerify);
+  model.emptyText = LangText(MessageId::kSpeedChartNoData);
   return model;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialog_logic/about_box.h"
 #include "dialog_logic/control_ids.h"
+#include "dialog_logic/dialog_rects.h"
 #include "ui/app_icon.h"
 
 namespace zandrel {
@@ -22,21 +23,21 @@ QLabel* MakeText(QWidget* parent, const char* name, const QString& text) {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_layout(this, QSize(260, 95)) {
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_layout(this, QSize(SIZE_IDD_ABOUTBOX)) {
   const AboutBoxState about = AboutBox("Qt");
   const auto text = [](const std::string& utf8) { return QString::fromStdString(utf8); };
   setWindowTitle(text(about.caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
 
-  auto* icon = m_layout.Add(new QLabel(this), {14, 14, 20, 20});
+  auto* icon = m_layout.Add(new QLabel(this), {RECT_ABOUT_ICON});
   icon->setObjectName(QStringLiteral("aboutIcon"));
   icon->setPixmap(AppIcon().pixmap(32, 32));
   icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_layout.Add(MakeText(this, "aboutName", text(about.nameLine)), {44, 14, 209, 8});
-  m_layout.Add(MakeText(this, "aboutCopyright", text(about.copyrightLine)), {44, 27, 178, 8});
-  m_layout.Add(MakeText(this, "aboutCredit", text(about.creditLine)), {44, 40, 135, 8});
-  auto* ok = m_layout.Add(new QPushButton(text(about.okText), this), {203, 74, 50, 14});
+  m_layout.Add(MakeText(this, "aboutName", text(about.nameLine)), {RECT_ABOUT_NAME});
+  m_layout.Add(MakeText(this, "aboutCopyright", text(about.copyrightLine)), {RECT_ABOUT_COPYRIGHT});
+  m_layout.Add(MakeText(this, "aboutCredit", text(about.creditLine)), {RECT_ABOUT_CREDIT});
+  auto* ok = m_layout.Add(new QPushButton(text(about.okText), this), {RECT_ABOUT_OK});
   ok->setObjectName(QString::number(IDOK));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

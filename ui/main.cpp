@@ -2,6 +2,8 @@
 #include <string_view>
 
 #include "build_info/build_info.h"
+#include "engine/test_job.h"
+#include "platform/platform.h"
 #include "ui/zandrel_app.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,8 @@ int main(int argc, char** argv) {
     }
   }
   zandrel::CZandrelApp app(argc, argv);
-  return app.InitInstance();
+  // The program's one test job, on the real file system; it outlives every
+  // dialog that runs a test on it.
+  zandrel::CTestJob job(zandrel::SystemPlatform());
+  return app.InitInstance(job);
 }

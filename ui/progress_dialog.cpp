@@ -14,7 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-#include "engine/global_job.h"
+#include "dialog_logic/dialog_rects.h"
 #include "ui/job_done_relay.h"
 #include "ui/speed_chart_window.h"
 
@@ -42,10 +42,11 @@ QLabel* MakeFigure(QWidget* parent, int id) {
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
+CProgressDialog::CProgressDialog(QWidget* parent, CTestJob& job, StartDecision decision)
     : QDialog(parent),
-      m_layout(this, QSize(258, 180)),
-      m_model(g_testJob, JobDoneRelay::Instance(), std::move(decision)) {
+      m_layout(this, QSize(SIZE_IDD_PROGRESS)),
+      m_job(job),
+      m_model(job, JobDoneRelay::Instance(), std::move(decision)) {
   const auto caption = [this](int id) { return FromUtf8(m_model.State().controls.at(id).text); };
   setWindowTitle(FromUtf8(m_model.State().caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -53,29 +54,29 @@ CProgressDialog::CProgressDialog(QWidget* parent, StartDecision decision)
   setModal(true);
 
   // Template order, which is also the tab order.
-  m_cancelButton = m_layout.Add(new QPushButton(caption(IDCANCEL), this), {201, 159, 50, 14});
+  m_cancelButton = m_layout.Add(new QPushButton(caption(IDCANCEL), this), {RECT_IDCANCEL});
   m_cancelButton->setObjectName(QStringLiteral("2"));
-  m_progressBar = m_layout.Add(new QProgressBar(this), {7, 137, 244, 14});
+  m_progressBar = m_layout.Add(new QProgressBar(this), {RECT_IDC_PROGRESS_BAR});
   m_progressBar->setObjectName(QStringLiteral("1010"));
   m_progressBar->setTextVisible(false);
   m_progressBar->setRange(0, 100);
   m_progressBar->setFocusPolicy(Qt::NoFocus);
-  m_resultBox = m_layout.Add(new QPlainTextEdit(this), {7, 54, 244, 78});
+  m_resultBox = m_layout.Add(new QPlainTextEdit(this), {RECT_IDC_RESULT});
   m_resultBox->setObjectName(QStringLiteral("1011"));
   m_resultBox->setReadOnly(true);
   m_resultBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_resultBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  m_writeAmount = m_layout.Add(MakeFigure(this, IDC_WRITE_AMOUNT), {12, 19, 103, 8});
-  m_writeTime = m_layout.Add(MakeFigure(this, IDC_WRITE_TIME), {12, 29, 102, 8});
-  m_writeRate = m_layout.Add(MakeFigure(this, IDC_WRITE_RATE), {12, 39, 102, 8});
-  m_writeGroup = m_layout.Add(new QGroupBox(caption(IDC_WRITE_GROUP), this), {7, 7, 119, 45});
+  m_writeAmount = m_layout.Add(MakeFigure(this, IDC_WRITE_AMOUNT), {RECT_IDC_WRITE_AMOUNT});
+  m_writeTime = m_layout.Add(MakeFigure(this, IDC_WRITE_TIME), {RECT_IDC_WRITE_TIME});
+  m_writeRate = m_layout.Add(MakeFigure(this, IDC_WRITE_RATE), {RECT_IDC_WRITE_RATE});
+  m_writeGroup = m_layout.Add(new QGroupBox(caption(IDC_WRITE_GROUP), this), {RECT_IDC_WRITE_GROUP});
   m_writeGroup->setObjectName(QStringLiteral("1026"));
-  m_verifyGroup = m_layout.Add(new QGroupBox(caption(IDC_VERIFY_GROUP), this), {131, 7, 119, 45});
+  m_verifyGroup = m_layout.Add(new QGroupBox(caption(IDC_VERIFY_GROUP), this), {RECT_IDC_VERIFY_GROUP});
   m_verifyGroup->setObjectName(QStringLiteral("1027"));
-  m_verifyAmount = m_layout.Add(MakeFigure(this, IDC_VERIFY_AMOUNT), {137, 18, 104, 8});
-  m_verifyTime = m_layout.Add(MakeFigure(this, IDC_VERIFY_TIME), {137, 28, 103, 8});
-  m_verifyRate = m_layout.Add(MakeFigure(this, IDC_VERIFY_RATE), {137, 38, 104, 8});
-  m_copyButton = m_layout.Add(new QPushButton(caption(IDC_COPY), this), {7, 159, 140, 14});
+  m_verifyAmount = m_layout.Add(MakeFigure(this, IDC_VERIFY_AMOUNT), {RECT_IDC_VERIFY_AMOUNT});
+  m_verifyTime = m_layout.Add(MakeFigure(this, IDC_VERIFY_TIME), {RECT_IDC_VERIFY_TIME});
+  m_verifyRate = m_layout.Add(MakeFigure(this, IDC_VERIFY_RATE), {RECT_IDC_VERIFY_RATE});
+  m_copyButton = m_layout.Add(new QPushButton(caption(IDC_COPY), this), {RECT_IDC_COPY});
   m_copyButton->setObjectName(QStringLiteral("1028"));
   // Group boxes only frame the figures; they must not cover them.
   m_writeGroup->lower();
@@ -122,7 +123,7 @@ void CProgressDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CProgressDialog::ShowSpeedChart() {
-  if (!m_speedChart) m_speedChart = new CSpeedChartWindow(this);
+  if (!m_speedChart) m_speedChart = new CSpeedChartWindow(this, m_job);
   m_speedChart->Refresh();
   m_speedChart->show();
   m_speedChart->raise();

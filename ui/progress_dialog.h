@@ -18,7 +18,7 @@
 #include <string>
 
 #include "dialog_logic/progress_dialog_model.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 #include "ui/dialog_layout.h"
 
 class QGroupBox;
@@ -39,9 +39,9 @@ class CProgressDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Runs the test that `decision` accepted once the dialog is shown; the
-  // job's mode is set by the caller.
-  CProgressDialog(QWidget* parent, StartDecision decision);
+  // Runs the test that `decision` accepted on `job` once the dialog is
+  // shown.
+  CProgressDialog(QWidget* parent, CTestJob& job, StartDecision decision);
   // Asks a running test to stop and waits for its worker.
   ~CProgressDialog() override;
 
@@ -100,6 +100,7 @@ class CProgressDialog : public QDialog {
   bool m_initialised = false;
   bool m_barError = false;  // as drawn
   CSpeedChartWindow* m_speedChart = nullptr;  // a child window, made on demand
+  CTestJob& m_job;
   // Last member: destroyed first, while the dialog still receives events.
   ProgressDialogModel m_model;
 };

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(output);
   zandrel::MessageBox::AnswerAutomatically(true);
 
-  CZandrelDlg dialog;
+  zandrel::CTestJob job(zandrel::SystemPlatform());
+  CZandrelDlg dialog(job);
   dialog.show();
   zandrel::FolderBrowser::SetNextAnswer(work);
   Find<QPushButton>(&dialog, "1002")->click();

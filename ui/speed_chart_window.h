@@ -10,6 +10,10 @@
 #include "report/speed_chart.h"
 
 namespace zandrel {
+class CTestJob;
+}  // namespace zandrel
+
+namespace zandrel {
 
 // Paints one SpeedChartModel.
 class CSpeedChart : public QWidget {
@@ -32,14 +36,16 @@ class CSpeedChartWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // `beside`: the window opens to the right of it.
-  explicit CSpeedChartWindow(QWidget* beside);
+  // `beside`: the window opens to the right of it. Shows the speed of
+  // `job`, which must outlive the window.
+  CSpeedChartWindow(QWidget* beside, const CTestJob& job);
   // Rebuilds the chart from the job's series.
   void Refresh();
   CSpeedChart* Chart() const { return m_chart; }
 
  private:
   CSpeedChart* m_chart = nullptr;
+  const CTestJob& m_job;
   QTimer m_timer;
 };
 

@@ -18,8 +18,8 @@ CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CZandrelApp::~CZandrelApp() = default;
 
-int CZandrelApp::InitInstance() {
-  CZandrelDlg dialog;
+int CZandrelApp::InitInstance(CTestJob& job) {
+  CZandrelDlg dialog(job);
   dialog.exec();
   return 0;
 }

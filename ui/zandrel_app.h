@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "engine/test_job.h"
+
 namespace zandrel {
 
 class CZandrelApp : public QApplication {
@@ -13,9 +15,9 @@ class CZandrelApp : public QApplication {
   CZandrelApp(int& argc, char** argv);
   ~CZandrelApp() override;
 
-  // Shows the main dialog and returns the program's exit code when it has
-  // been closed.
-  int InitInstance();
+  // Shows the main dialog on `job` and returns the program's exit code when
+  // it has been closed.
+  int InitInstance(CTestJob& job);
 };
 
 }  // namespace zandrel

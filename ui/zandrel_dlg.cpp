@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "engine/global_job.h"
+#include "dialog_logic/dialog_rects.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/folder_browser.h"
@@ -40,8 +40,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 
 }  // namespace
 
-CZandrelDlg::CZandrelDlg(QWidget* parent)
-    : QDialog(parent), m_icon(AppIcon()), m_model(g_testJob), m_layout(this, QSize(278, 143)) {
+CZandrelDlg::CZandrelDlg(CTestJob& job, QWidget* parent)
+    : QDialog(parent), m_icon(AppIcon()), m_job(job), m_model(job), m_layout(this, QSize(SIZE_IDD_ZANDREL_DIALOG)) {
   const auto caption = [this](int id) { return QString::fromStdString(m_model.State().controls.at(id).text); };
   setWindowTitle(QString::fromStdString(m_model.State().caption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -49,35 +49,35 @@ CZandrelDlg::CZandrelDlg(QWidget* parent)
 
   // Template order, which is also the tab order.
   m_targetButton = m_layout.Add(Named(new QPushButton(caption(IDC_CHOOSE_TARGET), this), "1002"),
-                                {195, 30, 67, 14});
+                                {RECT_IDC_CHOOSE_TARGET});
   m_allSpaceRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ALL_SPACE), this), "1000"),
-                                 {16, 80, 245, 10});
-  m_onlyRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ONLY_MB), this), "1001"), {16, 93, 43, 10});
-  m_amountEdit = m_layout.Add(Named(new QLineEdit(this), "1004"), {61, 91, 40, 14});
+                                 {RECT_IDC_ALL_SPACE});
+  m_onlyRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ONLY_MB), this), "1001"), {RECT_IDC_ONLY_MB});
+  m_amountEdit = m_layout.Add(Named(new QLineEdit(this), "1004"), {RECT_IDC_AMOUNT});
   m_amountEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_amountEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amountEdit));
   m_endlessCheck = m_layout.Add(Named(new QCheckBox(caption(IDC_ENDLESS), this), "1008"),
-                                {178, 124, 93, 9});
+                                {RECT_IDC_ENDLESS});
   m_writeButton = m_layout.Add(Named(new QPushButton(caption(IDC_WRITE_VERIFY), this), "1006"),
-                               {6, 121, 81, 14});
+                               {RECT_IDC_WRITE_VERIFY});
   m_writeButton->setDefault(true);
   m_verifyButton = m_layout.Add(Named(new QPushButton(caption(IDC_VERIFY), this), "1007"),
-                                {93, 121, 81, 14});
-  m_amountGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_AMOUNT_GROUP), this), "1025"), {7, 69, 264, 41});
-  m_targetGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_TARGET_GROUP), this), "1024"), {7, 23, 264, 43});
-  m_targetLabel = m_layout.Add(MakeLabel(this, "1009", caption(IDC_TARGET), Qt::AlignLeft), {16, 33, 170, 8});
-  m_unitLabel = m_layout.Add(MakeLabel(this, "1020", caption(IDC_UNIT), Qt::AlignLeft), {104, 93, 21, 8});
+                                {RECT_IDC_VERIFY});
+  m_amountGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_AMOUNT_GROUP), this), "1025"), {RECT_IDC_AMOUNT_GROUP});
+  m_targetGroup = m_layout.Add(Named(new QGroupBox(caption(IDC_TARGET_GROUP), this), "1024"), {RECT_IDC_TARGET_GROUP});
+  m_targetLabel = m_layout.Add(MakeLabel(this, "1009", caption(IDC_TARGET), Qt::AlignLeft), {RECT_IDC_TARGET});
+  m_unitLabel = m_layout.Add(MakeLabel(this, "1020", caption(IDC_UNIT), Qt::AlignLeft), {RECT_IDC_UNIT});
   m_statusLine = m_layout.Add(
-      MakeLabel(this, "1018", caption(IDC_STATUS), Qt::AlignLeft), {16, 51, 177, 8});
+      MakeLabel(this, "1018", caption(IDC_STATUS), Qt::AlignLeft), {RECT_IDC_STATUS});
   m_refreshButton = m_layout.Add(Named(new QPushButton(caption(IDC_REFRESH), this), "1019"),
-                                 {195, 48, 67, 14});
-  m_germanRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_GERMAN), this), "1022"), {7, 7, 42, 10});
-  m_secondRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_SECOND_LANGUAGE), this), "1023"), {56, 7, 38, 10});
+                                 {RECT_IDC_REFRESH});
+  m_germanRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_GERMAN), this), "1022"), {RECT_IDC_GERMAN});
+  m_secondRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_SECOND_LANGUAGE), this), "1023"), {RECT_IDC_SECOND_LANGUAGE});
   m_layout.Add(MakeLabel(this, "webText", QString::fromStdString(m_model.State().webText), Qt::AlignRight),
-               {168, 5, 103, 8});
+               {RECT_MAIN_WEB});
   m_layout.Add(MakeLabel(this, "creditText", QString::fromStdString(m_model.State().creditText), Qt::AlignRight),
-               {168, 14, 103, 8});
+               {RECT_MAIN_CREDIT});
   // Group boxes only frame their controls; they must not cover them.
   m_amountGroup->lower();
   m_targetGroup->lower();
@@ -197,7 +197,7 @@ void CZandrelDlg::StartTest(bool write) {
   }
   Draw(m_model.State());
   if (!step.runTest) return;
-  CProgressDialog progress(this, std::move(step.decision));
+  CProgressDialog progress(this, m_job, std::move(step.decision));
   progress.exec();
   Draw(m_model.OnRunClosed());
 }

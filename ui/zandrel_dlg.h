@@ -1,7 +1,7 @@
 // The main dialog: language buttons, target folder and its status, amount,
 // endless-verify switch and the two start buttons. It only draws the states
 // of MainDialogModel and forwards the events of its controls there; the
-// target, amount and mode live in g_testJob, the language in g_language.
+// target lives in the job it is given, the language in g_language.
 //
 // Controls carry their template number as object name: "1000" all free
 // space, "1001" only N MByte, "1002" target button, "1004" amount field,
@@ -38,7 +38,8 @@ class CZandrelDlg : public QDialog {
   // The system-menu command of the About entry.
   static constexpr int kAboutCommand = IDM_ABOUTBOX;
 
-  explicit CZandrelDlg(QWidget* parent = nullptr);
+  // Runs its tests on `job`, which must outlive the dialog.
+  explicit CZandrelDlg(CTestJob& job, QWidget* parent = nullptr);
   ~CZandrelDlg() override;
 
   // 0 German, 1 the second language: stores it, relabels the dialog and
@@ -80,6 +81,7 @@ class CZandrelDlg : public QDialog {
   QPushButton* m_targetButton = nullptr;    // 1002
   QRadioButton* m_secondRadio = nullptr;    // 1023
 
+  CTestJob& m_job;
   MainDialogModel m_model;
   DialogLayout m_layout;
   bool m_initialised = false;

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "build_info/build_info.h"
+#include "engine/test_job.h"
+#include "platform/platform.h"
 #include "win32_ui/folder_chooser.h"
 #include "win32_ui/main_dialog.h"
 #include "win32_ui/wide_text.h"
@@ -62,7 +64,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The folder chooser is a COM object of the shell.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   {
-    zandrel::CZandrelDlg dialog(instance);
+    // The program's one test job, on the real file system.
+    zandrel::CTestJob job(zandrel::SystemPlatform());
+    zandrel::CZandrelDlg dialog(instance, job);
     dialog.DoModal();
   }
   if (SUCCEEDED(com)) CoUninitialize();

@@ -1,6 +1,5 @@
 #include "win32_ui/main_dialog.h"
 
-#include "engine/global_job.h"
 #include "win32_ui/about_dialog.h"
 #include "win32_ui/folder_chooser.h"
 #include "win32_ui/message_box.h"
@@ -24,11 +23,12 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CZandrelDlg::CZandrelDlg(HINSTANCE instance)
+CZandrelDlg::CZandrelDlg(HINSTANCE instance, CTestJob& job)
     : m_instance(instance),
       m_icon(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
       m_smallIcon(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
-      m_model(g_testJob) {}
+      m_job(job),
+      m_model(job) {}
 
 CZandrelDlg::~CZandrelDlg() {
   if (m_icon) DestroyIcon(m_icon);
@@ -169,7 +169,7 @@ void CZandrelDlg::StartTest(bool write) {
   Draw(m_model.State());
   if (!step.runTest) return;
   {
-    CProgressDialog progress(std::move(step.decision));
+    CProgressDialog progress(m_job, std::move(step.decision));
     progress.DoModal(m_instance, m_window);
   }
   Draw(m_model.OnRunClosed());

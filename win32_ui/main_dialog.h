@@ -11,7 +11,8 @@ namespace zandrel {
 
 class CZandrelDlg {
  public:
-  explicit CZandrelDlg(HINSTANCE instance);
+  // Runs its tests on `job`, which must outlive the dialog.
+  CZandrelDlg(HINSTANCE instance, CTestJob& job);
   ~CZandrelDlg();
   CZandrelDlg(const CZandrelDlg&) = delete;
   CZandrelDlg& operator=(const CZandrelDlg&) = delete;
@@ -35,6 +36,7 @@ class CZandrelDlg {
   HWND m_window = nullptr;
   HICON m_icon = nullptr;
   HICON m_smallIcon = nullptr;
+  CTestJob& m_job;
   MainDialogModel m_model;
   // Set while Draw writes the controls: their change notifications are ours.
   bool m_drawing = false;

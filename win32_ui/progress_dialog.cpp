@@ -4,7 +4,6 @@
 #include <uxtheme.h>
 #include <windowsx.h>
 
-#include "engine/global_job.h"
 #include "win32_ui/command_ids.h"
 #include "win32_ui/wide_text.h"
 
@@ -42,7 +41,8 @@ void CProgressDialog::EndPoster::PostJobDone() {
   if (m_window) PostMessageW(m_window, WM_JOB_DONE, 0, 0);
 }
 
-CProgressDialog::CProgressDialog(StartDecision decision) : m_model(g_testJob, m_endPoster, std::move(decision)) {}
+CProgressDialog::CProgressDialog(CTestJob& job, StartDecision decision)
+    : m_speedChart(job), m_model(job, m_endPoster, std::move(decision)) {}
 
 CProgressDialog::~CProgressDialog() {
   m_endPoster.Detach();

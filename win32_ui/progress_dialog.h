@@ -21,9 +21,8 @@ inline constexpr COLORREF kLightRed = RGB(255, 205, 205);
 
 class CProgressDialog {
  public:
-  // Runs the test that `decision` accepted; the job's mode is set by the
-  // main dialog's logic.
-  explicit CProgressDialog(StartDecision decision);
+  // Runs the test that `decision` accepted on `job`.
+  CProgressDialog(CTestJob& job, StartDecision decision);
   ~CProgressDialog();
   CProgressDialog(const CProgressDialog&) = delete;
   CProgressDialog& operator=(const CProgressDialog&) = delete;

@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/global_job.h"
+#include "engine/test_job.h"
+#include "report/chart_layout.h"
 #include "platform/system_services.h"
 #include "win32_ui/wide_text.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ZandrelSpeedChart";
 constexpr UINT_PTR kTimerId = 1;
-constexpr COLORREF kWriteColour = RGB(200, 60, 40);
-constexpr COLORREF kReadColour = RGB(40, 90, 200);
-constexpr COLORREF kGridColour = RGB(225, 225, 225);
+COLORREF ToColorRef(ChartColour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+RECT ToRect(const ChartBox& box) { return RECT{box.left, box.top, box.right, box.bottom}; }
 
 void Text(HDC dc, const std::string& utf8, RECT box, UINT format) {
   const std::wstring text = Wide(utf8);
@@ -123,7 +124,7 @@ LRESULT CALLBACK CSpeedChartWindow::WindowProc(HWND window, UINT message, WPARAM
 }
 
 void CSpeedChartWindow::Refresh() {
-  m_model = BuildSpeedChart(g_testJob.SpeedSnapshot(), TickFrequency());
+  m_model = BuildSpeedChart(m_job.SpeedSnapshot(), TickFrequency());
   SetWindowTextW(m_window, Wide("Zandrel | " + m_model.title).c_str());
   InvalidateRect(m_window, nullptr, FALSE);
 }
@@ -134,48 +135,34 @@ void CSpeedChartWindow::Paint(HDC dc, const RECT& area) const {
   SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  const int line = metrics.tmHeight;
-  const int width = area.right;
-  const int height = area.bottom;
-
-  int labelWidth = TextWidth(dc, m_model.rateTitle);
-  for (const ChartTick& tick : m_model.rateTicks) labelWidth = std::max(labelWidth, TextWidth(dc, tick.label));
-  const RECT plot{labelWidth + 14, line * 2 + 6, width - 16, height - line * 2 - 8};
-  if (plot.right - plot.left < 20 || plot.bottom - plot.top < 20) {
+  const ChartLayout layout = LayoutSpeedChart(m_model, area.right, area.bottom, metrics.tmHeight,
+                                              [&](const std::string& text) { return TextWidth(dc, text); });
+  if (!layout.drawable) {
     SelectObject(dc, oldFont);
     return;
   }
-  const auto x = [&](double mb) {
-    return static_cast<int>(plot.left + std::lround(mb / m_model.positionEndMB * (plot.right - plot.left)));
-  };
-  const auto y = [&](double rate) {
-    return static_cast<int>(plot.bottom - std::lround(rate / m_model.rateTop * (plot.bottom - plot.top)));
-  };
+  const ChartBox& plot = layout.plot;
+  const auto text = [&](const ChartLabel& label, UINT format) { Text(dc, label.text, ToRect(label.box), format); };
+  const auto x = [&](double mb) { return static_cast<int>(std::lround(layout.X(mb))); };
+  const auto y = [&](double rate) { return static_cast<int>(std::lround(layout.Y(rate))); };
 
-  SetTextColor(dc, RGB(0, 0, 0));
-  Text(dc, m_model.title, RECT{0, 2, width, 2 + line}, DT_CENTER);
-  Text(dc, m_model.rateTitle, RECT{2, line + 4, labelWidth + 12, line * 2 + 4}, DT_LEFT);
-  Text(dc, m_model.positionTitle, RECT{plot.left, height - line - 2, plot.right, height - 2}, DT_CENTER);
+  SetTextColor(dc, ToColorRef(kChartTextColour));
+  text(layout.title, DT_CENTER);
+  text(layout.rateTitle, DT_LEFT);
+  text(layout.positionTitle, DT_CENTER);
 
-  const HPEN grid = CreatePen(PS_SOLID, 1, kGridColour);
+  const HPEN grid = CreatePen(PS_SOLID, 1, ToColorRef(kChartGridColour));
   HGDIOBJ oldPen = SelectObject(dc, grid);
-  for (const ChartTick& tick : m_model.rateTicks) Line(dc, plot.left, y(tick.value), plot.right, y(tick.value));
-  for (const ChartTick& tick : m_model.positionTicks) Line(dc, x(tick.value), plot.top, x(tick.value), plot.bottom);
+  for (const int gridY : layout.gridY) Line(dc, plot.left, gridY, plot.right, gridY);
+  for (const int gridX : layout.gridX) Line(dc, gridX, plot.top, gridX, plot.bottom);
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, plot.left, plot.top, plot.right + 1, plot.bottom + 1);
-  for (const ChartTick& tick : m_model.rateTicks) {
-    Text(dc, tick.label, RECT{2, y(tick.value) - line / 2, labelWidth + 10, y(tick.value) + line / 2 + 1},
-         DT_RIGHT | DT_VCENTER);
-  }
-  for (const ChartTick& tick : m_model.positionTicks) {
-    const int labelHalf = TextWidth(dc, tick.label) / 2;
-    const int left = std::clamp(x(tick.value) - labelHalf, 0, std::max(0, width - 2 * labelHalf));
-    Text(dc, tick.label, RECT{left, plot.bottom + 3, left + 2 * labelHalf + 2, plot.bottom + 3 + line}, DT_LEFT);
-  }
+  for (const ChartLabel& label : layout.rateLabels) text(label, DT_RIGHT | DT_VCENTER);
+  for (const ChartLabel& label : layout.positionLabels) text(label, DT_LEFT);
 
-  const auto drawCurve = [&](const std::vector<std::vector<ChartPoint>>& runs, COLORREF colour) {
-    const HPEN pen = CreatePen(PS_SOLID, 2, colour);
+  const auto drawCurve = [&](const std::vector<std::vector<ChartPoint>>& runs, ChartColour colour) {
+    const HPEN pen = CreatePen(PS_SOLID, 2, ToColorRef(colour));
     SelectObject(dc, pen);
     for (const auto& run : runs) {
       if (run.empty()) continue;
@@ -186,26 +173,22 @@ void CSpeedChartWindow::Paint(HDC dc, const RECT& area) const {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
   };
-  drawCurve(m_model.write, kWriteColour);
-  drawCurve(m_model.read, kReadColour);
+  drawCurve(m_model.write, kChartWriteColour);
+  drawCurve(m_model.read, kChartReadColour);
 
   if (m_model.write.empty() && m_model.read.empty()) {
-    SetTextColor(dc, RGB(96, 96, 96));
-    Text(dc, m_model.emptyText, plot, DT_CENTER | DT_VCENTER);
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, ToColorRef(kChartQuietTextColour));
+    Text(dc, m_model.emptyText, ToRect(plot), DT_CENTER | DT_VCENTER);
+    SetTextColor(dc, ToColorRef(kChartTextColour));
   }
 
-  // The legend in the plot's top right corner.
-  int legendX = plot.right - 8;
-  for (const auto& [label, colour] : {std::pair{m_model.readLegend, kReadColour}, std::pair{m_model.writeLegend, kWriteColour}}) {
-    legendX -= TextWidth(dc, label);
-    Text(dc, label, RECT{legendX, plot.top + 4, legendX + TextWidth(dc, label) + 2, plot.top + 4 + line}, DT_LEFT);
-    const HPEN pen = CreatePen(PS_SOLID, 3, colour);
+  for (const ChartLegendEntry& entry : layout.legend) {
+    text(entry.label, DT_LEFT);
+    const HPEN pen = CreatePen(PS_SOLID, 3, ToColorRef(entry.colour));
     SelectObject(dc, pen);
-    Line(dc, legendX - 22, plot.top + 4 + line / 2, legendX - 6, plot.top + 4 + line / 2);
+    Line(dc, entry.lineLeft, entry.lineY, entry.lineRight, entry.lineY);
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
-    legendX -= 34;
   }
   SelectObject(dc, oldPen);
   DeleteObject(grid);

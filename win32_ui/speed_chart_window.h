@@ -10,9 +10,12 @@
 
 namespace zandrel {
 
+class CTestJob;
+
 class CSpeedChartWindow {
  public:
-  CSpeedChartWindow() = default;
+  // Shows the speed of `job`, which must outlive the window.
+  explicit CSpeedChartWindow(const CTestJob& job) : m_job(job) {}
   ~CSpeedChartWindow();
   CSpeedChartWindow(const CSpeedChartWindow&) = delete;
   CSpeedChartWindow& operator=(const CSpeedChartWindow&) = delete;
@@ -25,6 +28,7 @@ class CSpeedChartWindow {
   void Refresh();
   void Paint(HDC dc, const RECT& area) const;
 
+  const CTestJob& m_job;
   HWND m_window = nullptr;
   HFONT m_font = nullptr;  // the progress dialog's; not ours to delete
   SpeedChartModel m_model;

@@ -10,7 +10,7 @@
 #include "cli/json_result.h"
 #include "cli/test_run.h"
 #include "cli_process.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli::test {
 namespace {

@@ -13,10 +13,10 @@
 #include "cli/line_breaks.h"
 #include "cli/test_run.h"
 #include "cli_process.h"
-#include "engine/front/start_checks.h"
-#include "engine/lang.h"
 #include "engine/test_job.h"
 #include "report/report.h"
+#include "run/start_checks.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli::test {
 namespace {

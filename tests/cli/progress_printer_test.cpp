@@ -9,7 +9,7 @@
 
 #include "captured_stream.h"
 #include "cli_process.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 namespace {

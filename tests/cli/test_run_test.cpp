@@ -11,9 +11,9 @@
 #include "captured_stream.h"
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
-#include "engine/front/start_checks.h"
-#include "engine/lang.h"
 #include "platform/sim_volume.h"
+#include "run/start_checks.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 namespace {
@@ -26,15 +26,13 @@ class RunTestOnSimVolume : public ::testing::Test {
     g_language = 0;
     m_volume.AddFolder("/stick");
     m_job.SetTargetDir("/stick");
-    m_job.m_write = true;
-    m_job.m_verify = true;
   }
   std::string Printed() const { return m_captured.Text(); }
 
   RunOutcome Run(ProgressPrinter& progress,
                  RunController::ThreadStarter starter = &RunController::StartThread) {
     StartRequest request;
-    request.write = m_job.m_write;
+    request.write = m_write;
     request.allFreeSpace = false;
     request.typedMB = 4;
     const StartDecision decision = CheckStart(m_job, request);
@@ -55,6 +53,7 @@ class RunTestOnSimVolume : public ::testing::Test {
 
   SimVolume m_volume;
   CTestJob m_job;
+  bool m_write = true;
   CapturedStream m_captured;
   std::FILE* m_file = m_captured.get();
 };
@@ -98,7 +97,7 @@ TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
   }
   // A verify of the same files, in the second language.
   g_language = 1;
-  m_job.m_write = false;
+  m_write = false;
   {
     ProgressPrinter progress(m_file, false);
     EXPECT_EQ(ExitStatusOf(Run(progress)), kExitOk);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog_logic_fixture.h"
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 
 namespace zandrel::testing {
 namespace {
@@ -204,9 +204,9 @@ TEST_F(MainDialogLogic, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
     EXPECT_EQ(state.controls.at(IDC_ALL_SPACE).checked, !c.onlyAfter);
     EXPECT_EQ(state.controls.at(IDC_STATUS).text, c.statusAfter);
     if (c.runs) {
-      EXPECT_EQ(stickJob.m_write, c.write);
-      EXPECT_TRUE(stickJob.m_verify);
-      EXPECT_TRUE(stickJob.m_endless);
+      EXPECT_EQ(step.decision.run.write, c.write);
+      EXPECT_TRUE(step.decision.run.verify);
+      EXPECT_TRUE(step.decision.run.endless);
     }
   }
 }
@@ -222,7 +222,7 @@ TEST_F(MainDialogLogic, AllFreeSpaceWarnsAboutTheCapacityWithTheFreeSpaceAndStar
   EXPECT_EQ(step.message->text, CapacityWarningText(60, 64));
   step = model.OnStartMessageClosed();
   ASSERT_TRUE(step.runTest);
-  EXPECT_EQ(step.decision.amountMB, 0u);  // all free space, measured when the run starts
+  EXPECT_EQ(step.decision.run.amountMB, 0u);  // all free space, measured when the run starts
   // A stray close after the start does not start a second run.
   EXPECT_FALSE(model.OnStartMessageClosed().runTest);
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialog_logic_fixture.h"
-#include "engine/front/start_checks.h"
 #include "report/early_warning_text.h"
+#include "run/start_checks.h"
 
 namespace zandrel::testing {
 namespace {
@@ -28,11 +28,9 @@ StartDecision VerifyDamagedData(SimVolume& volume, CTestJob& job, bool endless) 
   job.SetTargetDir(kStick);
   StartRequest request;
   request.write = false;
+  request.endless = endless;
   const StartDecision decision = CheckStart(job, request);
   EXPECT_FALSE(decision.Refused());
-  job.m_write = false;
-  job.m_verify = true;
-  job.m_endless = endless;
   return decision;
 }
 
@@ -88,10 +86,8 @@ TEST_F(ProgressDialogLogic, NotesAndTheEarlyWarningStandAboveTheBody) {
   job.SetTargetDir(kStick);
   StartRequest request;
   request.write = false;
+  request.endless = true;
   const StartDecision decision = CheckStart(job, request);
-  job.m_write = false;
-  job.m_verify = true;
-  job.m_endless = true;
   ProgressDialogModel progress(job, done, decision);
   progress.OnInitDialog();
   ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) {
@@ -135,8 +131,6 @@ TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFoun
          StartRequest request;
          request.allFreeSpace = false;
          request.typedMB = 2;
-         j.m_write = true;
-         j.m_verify = true;
          return CheckStart(j, request);
        },
        "Fehler beim Anlegen der Datei '/stick/1.zdl'."},

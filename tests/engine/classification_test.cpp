@@ -18,7 +18,7 @@ class Classification : public ::testing::Test {
 
   Classification() : m_volume(GBYTE), m_job(m_volume) { m_job.FillPattern(kBase); }
 
-  unsigned char* Sector(uint64_t i) { return m_job.m_buffer.get() + i * 512; }
+  unsigned char* Sector(uint64_t i) { return m_job.Buffer() + i * 512; }
   const uint64_t* Words(uint64_t i) { return reinterpret_cast<const uint64_t*>(Sector(i)); }
   void CopyPattern(uint64_t i, uint64_t foreignOffset) {
     std::memcpy(Sector(i), PatternData(foreignOffset & ~(MBYTE - 1), 1).data() + foreignOffset % MBYTE, 512);
@@ -74,9 +74,9 @@ TEST_F(Classification, EachSectorLandsInTheClassItsContentDemands) {
     SCOPED_TRACE(c.what);
     m_job.FillPattern(kBase);
     TestJobProbe::Progress(m_job) = TestProgress();
-    m_job.m_foreignOffsets.Clear();
+    TestJobProbe::Classifier(m_job).ForeignOffsets().Clear();
     c.change(*this);
-    m_job.ClassifySector(Words(3), kBase + 3 * 512);
+    TestJobProbe::Classifier(m_job).ClassifySector(Words(3), kBase + 3 * 512);
     const TestProgress p = m_job.Snapshot();
     EXPECT_EQ(p.m_sectorsOk, c.expected == kOk ? 1u : 0u);
     EXPECT_EQ(p.m_sectorsOverwritten, c.expected == kOverwritten ? 1u : 0u);
@@ -119,7 +119,7 @@ TEST_F(Classification, OneForeignOffsetInTwoPlacesIsOneAliasedSector) {
   EXPECT_EQ(p.m_sectorsOverwritten, 3u);
   EXPECT_EQ(p.m_sectorsAliased, 2u);
   EXPECT_EQ(p.m_sectorsOk, 2045u);
-  EXPECT_EQ(m_job.m_foreignOffsets.Offsets(), (std::vector<uint64_t>{0x400, 0x7000000}));
+  EXPECT_EQ(TestJobProbe::Classifier(m_job).ForeignOffsets().Offsets(), (std::vector<uint64_t>{0x400, 0x7000000}));
 }
 
 }  // namespace

@@ -51,23 +51,54 @@ class HookedFile : public File {
   std::string m_path;
 };
 
+// Forwards to a folder of the simulated volume, calling the hook with the
+// file's path first.
+class HookedFolder : public Folder {
+ public:
+  HookedFolder(HookedVolume& volume, std::unique_ptr<Folder> inner, const std::string& dir)
+      : m_volume(volume), m_inner(std::move(inner)), m_dir(dir == "/" ? "" : dir) {}
+
+  std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
+    const std::string path = PathOf(name);
+    m_volume.CallHook(SimVolume::Op::kCreate, path, 0);
+    auto file = m_inner->CreateNew(name, err);
+    return file ? std::make_unique<HookedFile>(m_volume, std::move(file), path) : nullptr;
+  }
+  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
+    const std::string path = PathOf(name);
+    m_volume.CallHook(SimVolume::Op::kOpen, path, 0);
+    auto file = m_inner->OpenExisting(name, err);
+    return file ? std::make_unique<HookedFile>(m_volume, std::move(file), path) : nullptr;
+  }
+  bool DropCachedData(const std::string& name) override {
+    m_volume.CallHook(SimVolume::Op::kDropCache, PathOf(name), 0);
+    return m_inner->DropCachedData(name);
+  }
+  bool RemoveFile(const std::string& name, SystemError* err) override {
+    return m_inner->RemoveFile(name, err);
+  }
+  bool AnyNameWithExtension(const std::string& extension) override {
+    return m_inner->AnyNameWithExtension(extension);
+  }
+  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
+    return m_inner->VolumeSpace(freeBytes, totalBytes, err);
+  }
+  bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
+
+ private:
+  std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
+
+  HookedVolume& m_volume;
+  std::unique_ptr<Folder> m_inner;
+  std::string m_dir;
+};
+
 }  // namespace
 
-std::unique_ptr<File> HookedVolume::CreateNew(const std::string& path, SystemError* err) {
-  CallHook(SimVolume::Op::kCreate, path, 0);
-  auto file = SimVolume::CreateNew(path, err);
-  return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
-}
-
-std::unique_ptr<File> HookedVolume::OpenExisting(const std::string& path, SystemError* err) {
-  CallHook(SimVolume::Op::kOpen, path, 0);
-  auto file = SimVolume::OpenExisting(path, err);
-  return file ? std::make_unique<HookedFile>(*this, std::move(file), path) : nullptr;
-}
-
-bool HookedVolume::DropCachedData(const std::string& path) {
-  CallHook(SimVolume::Op::kDropCache, path, 0);
-  return SimVolume::DropCachedData(path);
+std::unique_ptr<Folder> HookedVolume::OpenFolder(const std::string& path, SystemError* err) {
+  auto folder = SimVolume::OpenFolder(path, err);
+  return folder ? std::make_unique<HookedFolder>(*this, std::move(folder), path) : nullptr;
 }
 
 void HookedVolume::CallHook(SimVolume::Op op, const std::string& path, uint64_t index) {
@@ -80,12 +111,8 @@ SimStick::SimStick(uint64_t totalBytes, uint64_t realBytes)
   job.SetTargetDir(kStick);
 }
 
-int SimStick::Run(uint64_t amountMB, bool write, bool verify, bool endless) {
-  job.m_write = write;
-  job.m_verify = verify;
-  job.m_endless = endless;
-  job.SetTestAmount(amountMB);
-  job.PrepareRun();
+int SimStick::Run(uint64_t amountMB, bool write, bool verify, bool endless, bool stopAtFirstSign) {
+  job.PrepareRun({amountMB, write, verify, endless, stopAtFirstSign});
   return WorkerThreadProc(&job, &done);
 }
 

@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/lang.h"
 #include "engine/test_job.h"
+#include "test_job_probe.h"
 #include "platform/sim_volume.h"
+#include "texts/texts.h"
 
 namespace zandrel {
-
-// The tests' way to the job's progress record, which no front end touches.
-struct TestJobProbe {
-  static TestProgress& Progress(CTestJob& job) { return job.m_progress; }
-};
 
 }  // namespace zandrel
 
@@ -65,9 +61,7 @@ class HookedVolume : public SimVolume {
 
   void SetHook(Hook hook) { m_hook = std::move(hook); }
 
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override;
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override;
-  bool DropCachedData(const std::string& path) override;
+  std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
 
   void CallHook(SimVolume::Op op, const std::string& path, uint64_t index);
   uint64_t NextWriteIndex() { return m_writes++; }
@@ -89,7 +83,7 @@ struct SimStick {
   std::string FileName(uint64_t n) const { return std::string(kStick) + "/" + std::to_string(n) + ".zdl"; }
   // Sets the mode, prepares the job and runs it on this thread; returns the
   // worker's exit code.
-  int Run(uint64_t amountMB, bool write, bool verify, bool endless = false);
+  int Run(uint64_t amountMB, bool write, bool verify, bool endless = false, bool stopAtFirstSign = false);
 };
 
 // A fresh folder inside `parent` on the real file system, removed with its

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -38,14 +39,12 @@ TEST(FailureExit, SystemTextStandsInParenthesesWithItsCode) {
     volume.AddFolder(kStick);
     CTestJob job(volume);
     job.SetTargetDir(kStick);
-    job.m_write = true;
-    job.SetTestAmount(1);
-    job.PrepareRun();
+    job.PrepareRun({.amountMB = 1, .write = true});
     volume.FailAt(SimVolume::Op::kCreate, "/stick/1.zdl", 0, {ErrorCondition::kAccessDenied, EACCES});
     DoneCounter done;
     EXPECT_EQ(WorkerThreadProc(&job, &done), 1);
     EXPECT_EQ(done.Count(), 1);
-    EXPECT_EQ(job.m_errorText,
+    EXPECT_EQ(job.ErrorText(),
               "Fehler beim Anlegen der Datei '/stick/1.zdl'.\r\n(" + c.shown + " Code 13)\r\n");
     EXPECT_FALSE(job.Snapshot().m_writeRunning);
   }
@@ -58,10 +57,10 @@ TEST(FailureExit, UnexpectedExceptionEndsTheRunLikeAFailure) {
   });
   EXPECT_EQ(stick.Run(4, true, true), 1);
   EXPECT_EQ(stick.done.Count(), 1);
-  EXPECT_EQ(stick.job.m_errorText, "Unerwarteter Fehler: out of paper\r\n");
+  EXPECT_EQ(stick.job.ErrorText(), "Unerwarteter Fehler: out of paper\r\n");
   // Unwinding closed the file: it can be opened again.
   SystemError err;
-  EXPECT_NE(stick.volume.OpenExisting("/stick/1.zdl", &err), nullptr);
+  EXPECT_NE(OpenExistingAt(stick.volume, "/stick/1.zdl", &err), nullptr);
   EXPECT_EQ(stick.volume.CallCount(SimVolume::Op::kOpen), 1u);
 }
 

@@ -31,8 +31,7 @@ TEST(TestFileSet, NamesUseOneSeparatorAndDecimalNumbers) {
   CTestJob job(volume);
   for (const Case& c : cases) {
     job.SetTargetDir(c.dir);
-    job.FormatTestFileName(c.n);
-    EXPECT_EQ(job.m_fileName, c.name);
+    EXPECT_EQ(job.TestFileName(c.n), c.name);
   }
 }
 
@@ -110,41 +109,35 @@ TEST(TestFileSet, NoticeOnlyWhenTheAmountIsNotTheWholeVolume) {
 TEST(PrepareRun, AmountZeroMeasuresTheFreeSpaceAndANonzeroAmountStays) {
   SimStick stick(100 * MBYTE + 4096);
   stick.volume.PutFile("/stick/other.bin", std::vector<unsigned char>(10 * MBYTE));
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
   stick.job.SetErrorText("failure of the last run");
   TestJobProbe::Progress(stick.job).m_writeStarted = true;
   TestJobProbe::Progress(stick.job).m_verifyStarted = true;
   TestJobProbe::Progress(stick.job).m_errorFound = true;
   TestJobProbe::Progress(stick.job).m_sectorsOk = 42;
-  stick.job.m_withoutDirectIo = true;
+  TestJobProbe::SetWithoutDirectIo(stick.job);
 
-  stick.job.SetTestAmount(0);
-  stick.job.PrepareRun();
-  EXPECT_TRUE(stick.job.m_useAllSpace);
+  stick.job.PrepareRun({.amountMB = 0, .write = true, .verify = true});
+  EXPECT_TRUE(stick.job.UseAllSpace());
   EXPECT_EQ(stick.job.RequestedMB(), 90u);  // rounded down
   EXPECT_EQ(stick.job.Snapshot().m_totalMB, 180u);
   EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 90 von 100 MByte getestet.\r\n");
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
-  EXPECT_FALSE(stick.job.m_withoutDirectIo);
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
+  EXPECT_FALSE(stick.job.WithoutDirectIo());
   const TestProgress progress = stick.job.Snapshot();
   EXPECT_FALSE(progress.m_writeStarted);
   EXPECT_FALSE(progress.m_verifyStarted);
   EXPECT_FALSE(progress.m_errorFound);
   EXPECT_EQ(progress.m_sectorsOk, 42u);  // the last run's figures stay until a phase resets them
 
-  stick.job.m_write = false;
-  stick.job.SetTestAmount(50);
-  stick.job.PrepareRun();
-  EXPECT_FALSE(stick.job.m_useAllSpace);
+  stick.job.PrepareRun({.amountMB = 50, .write = false, .verify = true});
+  EXPECT_FALSE(stick.job.UseAllSpace());
   EXPECT_EQ(stick.job.RequestedMB(), 50u);
   EXPECT_EQ(stick.job.Snapshot().m_totalMB, 50u);  // verify only
   EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 50 von 100 MByte getestet.\r\n");
 
-  stick.job.SetTestAmount(0);
   // An unknown free space never becomes an amount; the run refuses it.
   stick.volume.SetVolumeQueryFails(true);
-  stick.job.PrepareRun();
+  stick.job.PrepareRun({.amountMB = 0, .write = false, .verify = true});
   EXPECT_EQ(stick.job.RequestedMB(), 0u);
 }
 

@@ -11,8 +11,8 @@
 
 #include "engine/canary.h"
 #include "engine/canary_step.h"
-#include "engine/front/start_checks.h"
-#include "engine/front/target_status.h"
+#include "run/start_checks.h"
+#include "run/target_status.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace zandrel::testing {
@@ -63,8 +63,8 @@ TEST(ReadFromMedium, ACacheThatCannotBeDroppedIsReportedNotFailed) {
       if (!write) stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
       stick.volume.SetCacheDropGuaranteed(guaranteed);
       EXPECT_EQ(stick.Run(2, write, true), 0);
-      EXPECT_FALSE(stick.job.m_errorText.has_value());
-      EXPECT_EQ(bool(stick.job.m_cacheNotRuledOut), !guaranteed);
+      EXPECT_FALSE(stick.job.ErrorText().has_value());
+      EXPECT_EQ(bool(stick.job.CacheNotRuledOut()), !guaranteed);
       EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 2u * 2048);
     }
   }
@@ -114,8 +114,8 @@ TEST(Canary, AMediumThatDiscardsWritesFailsTheRunWithItsOwnText) {
     SimStick stick(GBYTE);
     stick.volume.SetDiscardWrites(true);
     EXPECT_EQ(stick.Run(2, true, true), 1);
-    ASSERT_TRUE(stick.job.m_errorText.has_value());
-    EXPECT_EQ(*stick.job.m_errorText, CanaryLostText());
+    ASSERT_TRUE(stick.job.ErrorText().has_value());
+    EXPECT_EQ(*stick.job.ErrorText(), CanaryLostText());
     EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{stick.FileName(1)});
   }
   LanguageScope german(0);
@@ -207,8 +207,8 @@ TEST(EmptyRun, NothingLeftToTestAtTheStartEndsTheRunUnwritten) {
     SimStick stick(MBYTE - 512);
     stick.volume.SetVolumeQueryFails(c.queryFails);
     EXPECT_EQ(stick.Run(0, true, true), 1);
-    ASSERT_TRUE(stick.job.m_errorText.has_value());
-    EXPECT_EQ(*stick.job.m_errorText, c.text);
+    ASSERT_TRUE(stick.job.ErrorText().has_value());
+    EXPECT_EQ(*stick.job.ErrorText(), c.text);
     EXPECT_EQ(stick.job.RequestedMB(), 0u);
     EXPECT_EQ(stick.volume.CallCount(Op::kCreate), 0u);
     EXPECT_EQ(stick.done.Count(), 1);

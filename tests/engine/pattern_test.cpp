@@ -10,7 +10,7 @@ namespace {
 
 uint64_t WordAt(const CTestJob& job, uint64_t byteInBuffer) {
   uint64_t word = 0;
-  for (int b = 7; b >= 0; --b) word = (word << 8) | job.m_buffer[byteInBuffer + static_cast<uint64_t>(b)];
+  for (int b = 7; b >= 0; --b) word = (word << 8) | job.Buffer()[byteInBuffer + static_cast<uint64_t>(b)];
   return word;
 }
 
@@ -39,7 +39,7 @@ TEST(Pattern, WorkedValuesAsTheyLieInTheSector) {
     job.FillPattern(unit);
     const uint64_t at = (c.offset - unit) + static_cast<uint64_t>(c.word) * 8;
     EXPECT_EQ(WordAt(job, at), c.value);
-    EXPECT_EQ(0, std::memcmp(job.m_buffer.get() + at, c.bytes.data(), 8));
+    EXPECT_EQ(0, std::memcmp(job.Buffer() + at, c.bytes.data(), 8));
   }
 }
 
@@ -50,7 +50,7 @@ TEST(Pattern, BuffersContinueEachOtherAcrossTheFourGByteCarry) {
 
   job.FillPattern(fourG - MBYTE);
   EXPECT_EQ(WordAt(job, MBYTE - 512), fourG - 512);  // last sector of the buffer
-  const std::vector<unsigned char> before(job.m_buffer.get(), job.m_buffer.get() + MBYTE);
+  const std::vector<unsigned char> before(job.Buffer(), job.Buffer() + MBYTE);
   EXPECT_EQ(before, PatternData(fourG - MBYTE, 1));
 
   job.FillPattern(fourG);
@@ -58,7 +58,7 @@ TEST(Pattern, BuffersContinueEachOtherAcrossTheFourGByteCarry) {
   // 2^32 * (2^32 + 15) + 17 modulo 2^64: the recurrence works on all 64 bits.
   EXPECT_EQ(WordAt(job, 8), 0xF00000011ULL);
   EXPECT_EQ(WordAt(job, 512), fourG + 512);
-  const std::vector<unsigned char> after(job.m_buffer.get(), job.m_buffer.get() + MBYTE);
+  const std::vector<unsigned char> after(job.Buffer(), job.Buffer() + MBYTE);
   EXPECT_EQ(after, PatternData(fourG, 1));
 }
 

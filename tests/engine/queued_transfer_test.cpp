@@ -81,7 +81,7 @@ TEST(QueuedRun, TheFirstFailingUnitInFileOrderEndsThePhase) {
       }
     });
     EXPECT_EQ(stick.Run(8, c.write, !c.write), 1);
-    EXPECT_EQ(stick.job.m_errorText, c.message);
+    EXPECT_EQ(stick.job.ErrorText(), c.message);
     const TestProgress p = stick.job.Snapshot();
     EXPECT_EQ(c.write ? p.m_writtenMB : p.m_verifiedMB, 3u);
     if (c.write) {

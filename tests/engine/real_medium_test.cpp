@@ -18,12 +18,9 @@ TEST(RealMedium, WriteVerifyThenFindAByteChangedBetweenRuns) {
   job.SetTargetDir(dir.path().c_str());
   DoneCounter done;
 
-  job.m_write = true;
-  job.m_verify = true;
-  job.SetTestAmount(1025);
-  job.PrepareRun();
-  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.m_errorText.value_or("");
-  EXPECT_FALSE(job.m_withoutDirectIo) << "this filesystem refused direct I/O";
+  job.PrepareRun({.amountMB = 1025, .write = true, .verify = true});
+  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.ErrorText().value_or("");
+  EXPECT_FALSE(job.WithoutDirectIo()) << "this filesystem refused direct I/O";
   EXPECT_EQ(fs::file_size(dir.path() + "/1.zdl"), GBYTE);
   EXPECT_EQ(fs::file_size(dir.path() + "/2.zdl"), MBYTE);
   TestProgress p = job.Snapshot();
@@ -45,10 +42,8 @@ TEST(RealMedium, WriteVerifyThenFindAByteChangedBetweenRuns) {
   uint64_t expected = GBYTE + 0x12200;
   for (int k = 1; k <= 40; ++k) expected = expected * 0x10000000FULL + 17;
 
-  job.m_write = false;
-  job.SetTestAmount(job.GetTestDataMB());
-  job.PrepareRun();
-  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.m_errorText.value_or("");
+  job.PrepareRun({.amountMB = job.GetTestDataMB(), .write = false, .verify = true});
+  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.ErrorText().value_or("");
   EXPECT_EQ(done.Count(), 2);
   p = job.Snapshot();
   EXPECT_EQ(p.m_sectorsOk, 1025u * 2048 - 1);

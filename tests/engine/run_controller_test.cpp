@@ -1,15 +1,16 @@
 // The run controller that both front ends use: it keeps the run on the
 // volume that the start checks saw, ends a run whose thread cannot start as
 // failed, and never lets its owner go while the worker runs.
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <system_error>
 
-#include "engine/front/start_checks.h"
 #include "engine_fixture.h"
+#include "run/start_checks.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -25,28 +26,6 @@ class MountPoint final : public Platform {
 
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override {
     return m_mounted.load()->OpenFolder(path, err);
-  }
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->CreateNew(path, err);
-  }
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->OpenExisting(path, err);
-  }
-  bool DropCachedData(const std::string& path) override {
-    return m_mounted.load()->DropCachedData(path);
-  }
-  bool RemoveFile(const std::string& path, SystemError* err) override {
-    return m_mounted.load()->RemoveFile(path, err);
-  }
-  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override {
-    return m_mounted.load()->AnyNameWithExtension(dir, extension);
-  }
-  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) override {
-    return m_mounted.load()->VolumeSpace(dir, freeBytes, totalBytes, err);
-  }
-  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override {
-    return m_mounted.load()->VolumeId(dir, id, err);
   }
   std::string ErrorText(const SystemError& err) override { return m_mounted.load()->ErrorText(err); }
   char Separator() const override { return '/'; }
@@ -77,8 +56,6 @@ TEST(RunController, MediumUnmountedAfterTheStartChecksEndsTheRunWithoutWritingEl
     mountPoint.Mount(&systemDisk);
 
     DoneCounter done;
-    job.m_write = true;
-    job.m_verify = true;
     RunController run(job, done);
     run.Start(decision);
     ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60)));
@@ -96,8 +73,6 @@ TEST(RunController, ThreadThatCannotStartIsAFailedRunWithItsText) {
   for (const int32_t language : {0, 1}) {
     LanguageScope scope(language);
     SimStick stick(64 * MBYTE);
-    stick.job.m_write = true;
-    stick.job.m_verify = true;
     const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 4});
     ASSERT_FALSE(decision.Refused());
     RunController run(stick.job, stick.done, [](std::function<void()>) -> std::thread {
@@ -121,8 +96,6 @@ TEST(RunController, ThreadThatCannotStartIsAFailedRunWithItsText) {
 
 TEST(RunController, PostsTheEndOnceAndBuildsTheFinalText) {
   SimStick stick(GBYTE);
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
   const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 4});
   RunController run(stick.job, stick.done);
   run.Start(decision);
@@ -147,8 +120,6 @@ TEST(RunController, DestructionStopsTheWorkerAndWaitsForIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  stick.job.m_write = true;
-  stick.job.m_verify = true;
   const StartDecision decision = CheckStart(stick.job, StartRequest{true, false, 256});
   {
     RunController run(stick.job, stick.done);
@@ -160,7 +131,7 @@ TEST(RunController, DestructionStopsTheWorkerAndWaitsForIt) {
   EXPECT_LT(stick.job.Snapshot().m_writtenMB, 256u);
   // The test file was closed: nothing holds it any more.
   SystemError err;
-  EXPECT_NE(stick.volume.OpenExisting(stick.FileName(1), &err), nullptr);
+  EXPECT_NE(OpenExistingAt(stick.volume, stick.FileName(1), &err), nullptr);
 }
 
 }  // namespace

@@ -160,14 +160,11 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
     SCOPED_TRACE(c.what);
     LanguageScope language(c.language);
     SimStick stick(c.volumeBytes);
-    stick.job.m_write = c.write;
-    stick.job.m_verify = true;
-    stick.job.SetTestAmount(c.amountMB);
-    stick.job.PrepareRun();
+    stick.job.PrepareRun({.amountMB = c.amountMB, .write = c.write, .verify = true});
     c.setup(stick);
     EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), 1);
     EXPECT_EQ(stick.done.Count(), 1);
-    EXPECT_EQ(stick.job.m_errorText, c.message);
+    EXPECT_EQ(stick.job.ErrorText(), c.message);
     const TestProgress p = stick.job.Snapshot();
     EXPECT_FALSE(p.m_writeRunning);
     EXPECT_FALSE(p.m_verifyRunning);

@@ -18,7 +18,7 @@ TEST(Run, WriteAndVerifyLeavesThePatternInTheFiles) {
   SimStick stick(GBYTE);
   EXPECT_EQ(stick.Run(3, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
   EXPECT_EQ(stick.volume.FileContent(stick.FileName(1)), PatternData(0, 3));
   EXPECT_FALSE(stick.volume.Exists(stick.FileName(2)));
   const TestProgress p = stick.job.Snapshot();
@@ -31,7 +31,7 @@ TEST(Run, WriteAndVerifyLeavesThePatternInTheFiles) {
   EXPECT_EQ(p.m_sectorsOk, 3u * 2048);
   EXPECT_FALSE(p.m_errorFound);
   EXPECT_EQ(stick.volume.CallCount(Op::kFlush), 2u);  // the test file and the canary
-  EXPECT_FALSE(stick.job.m_withoutDirectIo);
+  EXPECT_FALSE(stick.job.WithoutDirectIo());
 }
 
 TEST(Run, FilesOfOneGByteAndTheRemainder) {
@@ -43,14 +43,14 @@ TEST(Run, FilesOfOneGByteAndTheRemainder) {
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(*second, PatternData(GBYTE, 1));  // offsets run on from file 1
   EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 1025u * 2048);
-  EXPECT_TRUE(stick.job.m_withoutDirectIo);
+  EXPECT_TRUE(stick.job.WithoutDirectIo());
 }
 
 TEST(Run, AmountZeroCreatesNoFileAndIsNoSuccess) {
   SimStick stick(MBYTE - 512);  // less than 1 MByte free
   EXPECT_EQ(stick.Run(0, true, true), 1);
-  EXPECT_TRUE(stick.job.m_useAllSpace);
-  EXPECT_TRUE(stick.job.m_errorText.has_value());
+  EXPECT_TRUE(stick.job.UseAllSpace());
+  EXPECT_TRUE(stick.job.ErrorText().has_value());
   EXPECT_EQ(stick.volume.CallCount(Op::kCreate), 0u);
   EXPECT_FALSE(stick.job.Snapshot().m_writeStarted);
   EXPECT_EQ(stick.job.Snapshot().m_writtenMB, 0u);
@@ -62,7 +62,7 @@ TEST(Run, FakeCapacityShowsOverwrittenSectorsAndTheirForeignOffsets) {
   SimStick stick(64 * MBYTE, 16 * MBYTE);
   // The wrap also covers the canary written before the test files.
   EXPECT_EQ(stick.Run(48, true, true), 1);
-  EXPECT_EQ(stick.job.m_errorText, std::optional<std::string>(CanaryLostText()));
+  EXPECT_EQ(stick.job.ErrorText(), std::optional<std::string>(CanaryLostText()));
   const TestProgress p = stick.job.Snapshot();
   EXPECT_EQ(p.m_sectorsOk, 16u * 2048);
   EXPECT_EQ(p.m_sectorsOverwritten, 32u * 2048);
@@ -80,7 +80,7 @@ TEST(Run, FullMediumWithinTheToleranceShortensTheRun) {
   SimStick stick(15 * MBYTE);
   stick.volume.SetWriteLimit(13 * MBYTE + Canary::kBytes);
   EXPECT_EQ(stick.Run(0, true, true), 0);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
   EXPECT_EQ(stick.job.RequestedMB(), 13u);
   EXPECT_EQ(stick.job.NoticeText(), "Achtung: Nur 13 von 15 MByte getestet.\r\n");
   const TestProgress p = stick.job.Snapshot();
@@ -117,10 +117,7 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requestedMB - c.writtenMB);
     SimStick stick(GBYTE);
-    stick.job.m_write = true;
-    stick.job.m_verify = true;
-    stick.job.SetTestAmount(0);
-    stick.job.PrepareRun();
+    stick.job.PrepareRun({.amountMB = 0, .write = true, .verify = false});
     // A medium that is full once the canary is written: the amount and
     // writtenMB are set at the first unit as if the earlier units had gone
     // through.
@@ -130,13 +127,12 @@ TEST(Run, FullMediumToleranceGrowsWithEveryTByte) {
       stick.job.SetTestAmount(c.requestedMB);
       TestJobProbe::Progress(stick.job).m_writtenMB = c.writtenMB;
     });
-    stick.job.m_verify = false;
     EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), c.accepted ? 0 : 1);
     if (c.accepted) {
       EXPECT_EQ(stick.job.RequestedMB(), c.writtenMB);
       EXPECT_EQ(stick.job.Snapshot().m_totalMB, 2 * c.writtenMB);
     } else {
-      EXPECT_EQ(stick.job.m_errorText,
+      EXPECT_EQ(stick.job.ErrorText(),
                 "Datenträger schneller als erwartet voll!\r\nZu Beginn waren " +
                     std::to_string(c.requestedMB) + " MByte frei, aber es konnten nur\r\n" +
                     std::to_string(c.writtenMB) + " MByte geschrieben werden.\r\n");
@@ -153,7 +149,7 @@ TEST(Run, StopDuringWriteKeepsTheUnitsAndSkipsTheVerify) {
   // More units than can be in flight at once.
   EXPECT_EQ(stick.Run(40, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
   // Units already on their way when the stop came finish and count; the
   // file holds exactly the units counted.
   const uint64_t written = stick.job.Snapshot().m_writtenMB;
@@ -176,7 +172,7 @@ TEST(Run, StopDuringVerifyEndsThePassQuietly) {
   });
   EXPECT_EQ(stick.Run(6, false, true, true), 0);
   EXPECT_EQ(stick.done.Count(), 1);
-  EXPECT_FALSE(stick.job.m_errorText.has_value());
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
   const TestProgress p = stick.job.Snapshot();
   EXPECT_LE(p.m_verifiedMB, 2u);
   EXPECT_EQ(p.m_sectorsOk, p.m_verifiedMB * 2048);

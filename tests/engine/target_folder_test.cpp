@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 TEST(TargetFolder, SwappedFolderOnTheSimulatedMediumKeepsTheRunInTheOriginal) {
   SimStick stick(GBYTE);
   stick.volume.SwapFolderAfterCreate(std::string(kStick) + "/zandrel-canary-", kStick, "/moved");
-  ASSERT_EQ(stick.Run(8, true, true), 0) << stick.job.m_errorText.value_or("");
+  ASSERT_EQ(stick.Run(8, true, true), 0) << stick.job.ErrorText().value_or("");
   EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{"/moved/1.zdl"});
   EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 8u * 2048);
   EXPECT_EQ(stick.job.GetTestDataMB(), 0u) << "the path leads to the new, empty folder";
@@ -51,6 +51,7 @@ class SwappingFolder final : public Folder {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);
   }
   bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
   std::unique_ptr<Folder> m_inner;
@@ -63,26 +64,6 @@ class SwappingPlatform final : public Platform {
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override {
     auto inner = m_real.OpenFolder(path, err);
     return inner ? std::make_unique<SwappingFolder>(std::move(inner), m_swap) : nullptr;
-  }
-  std::unique_ptr<File> CreateNew(const std::string& path, SystemError* err) override {
-    return m_real.CreateNew(path, err);
-  }
-  std::unique_ptr<File> OpenExisting(const std::string& path, SystemError* err) override {
-    return m_real.OpenExisting(path, err);
-  }
-  bool DropCachedData(const std::string& path) override { return m_real.DropCachedData(path); }
-  bool RemoveFile(const std::string& path, SystemError* err) override {
-    return m_real.RemoveFile(path, err);
-  }
-  bool AnyNameWithExtension(const std::string& dir, const std::string& extension) override {
-    return m_real.AnyNameWithExtension(dir, extension);
-  }
-  bool VolumeSpace(const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes,
-                   SystemError* err) override {
-    return m_real.VolumeSpace(dir, freeBytes, totalBytes, err);
-  }
-  bool VolumeId(const std::string& dir, uint64_t* id, SystemError* err) override {
-    return m_real.VolumeId(dir, id, err);
   }
   std::string ErrorText(const SystemError& err) override { return m_real.ErrorText(err); }
   char Separator() const override { return '/'; }
@@ -108,10 +89,8 @@ TEST(TargetFolder, RenamedAndLinkedAwayMidRunTheNextFileLandsInTheOriginal) {
   CTestJob job(platform);
   job.SetTargetDir(target.c_str());
   DoneCounter done;
-  job.m_write = true;
-  job.SetTestAmount(1025);
-  job.PrepareRun();
-  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.m_errorText.value_or("");
+  job.PrepareRun({.amountMB = 1025, .write = true});
+  ASSERT_EQ(WorkerThreadProc(&job, &done), 0) << job.ErrorText().value_or("");
   ASSERT_TRUE(swapped);
   EXPECT_EQ(fs::file_size(moved + "/1.zdl"), GBYTE);
   EXPECT_EQ(fs::file_size(moved + "/2.zdl"), MBYTE);

@@ -1,4 +1,4 @@
-// CheckBuffer on every kernel path ends in exactly the state that the plain
+// The classification of a unit (CheckBuffer's) on every kernel path ends in exactly the state that the plain
 // classification of all 2048 sectors, one after the other, leaves behind:
 // the same counters, the same set of foreign offsets and the same
 // first-error record, over units that hold every kind of damage.
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/kernels/pattern_kernels.h"
-#include "engine/test_job.h"
-#include "platform/sim_volume.h"
+#include "engine/progress_board.h"
+#include "engine/sector_classifier.h"
 
 namespace zandrel {
 namespace {
@@ -28,8 +28,14 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome OutcomeOf(CTestJob& job) {
-  const TestProgress p = job.Snapshot();
+// A classifier with the board it counts on.
+struct Classifier {
+  ProgressBoard board;
+  SectorClassifier sectors{board};
+};
+
+Outcome OutcomeOf(Classifier& classifier) {
+  const TestProgress p = classifier.board.Snapshot();
   return {p.m_sectorsOk,
           p.m_sectorsOverwritten,
           p.m_sectorsSlightlyChanged,
@@ -39,7 +45,7 @@ Outcome OutcomeOf(CTestJob& job) {
           p.m_errorFound ? p.m_firstErrorOffset : 0,
           p.m_errorFound ? p.m_firstErrorExpected : 0,
           p.m_errorFound ? p.m_firstErrorFound : 0,
-          job.m_foreignOffsets.Offsets()};
+          classifier.sectors.ForeignOffsets().Offsets()};
 }
 
 std::string Describe(const Outcome& o) {
@@ -97,23 +103,19 @@ class ClassificationPaths : public ::testing::TestWithParam<KernelPath> {
 
 TEST_P(ClassificationPaths, CheckBufferEqualsSectorBySectorClassification) {
   std::mt19937_64 rng(0x5EC7025);
-  SimVolume volume(GBYTE);
   for (int round = 0; round < 60; ++round) {
     const uint64_t offset = (rng() % (1u << 20)) * MBYTE;
     const int damage = round % 5 == 0 ? 0 : static_cast<int>(rng() % (round < 30 ? 8 : 400));
     const std::vector<uint64_t> unit = DamagedUnit(rng, offset, damage);
 
-    CTestJob reference(volume);
-    std::memcpy(reference.m_buffer.get(), unit.data(), MBYTE);
+    Classifier reference;
     for (uint64_t i = 0; i < SECTORS_PER_UNIT; ++i) {
-      reference.ClassifySector(reinterpret_cast<const uint64_t*>(reference.m_buffer.get()) + i * 64,
-                               offset + i * 512);
+      reference.sectors.ClassifySector(unit.data() + i * 64, offset + i * 512);
     }
 
-    CTestJob job(volume);
-    std::memcpy(job.m_buffer.get(), unit.data(), MBYTE);
+    Classifier job;
     ASSERT_TRUE(kernels::SelectKernelPath(GetParam()));
-    job.CheckBuffer(offset);
+    job.sectors.CheckUnit(reinterpret_cast<const unsigned char*>(unit.data()), offset);
 
     const Outcome expected = OutcomeOf(reference);
     const Outcome got = OutcomeOf(job);

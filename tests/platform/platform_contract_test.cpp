@@ -8,10 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fault_injecting_platform.h"
+#include "platform/folder_access.h"
 #include "platform/platform.h"
 #include "platform/sim_volume.h"
 #include "platform/system_services.h"
+#include "platform/transfer_queue.h"
 #include "tests/platform/test_backends.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -45,7 +49,7 @@ TEST_P(PlatformContract, CreateNewRefusesEveryTakenOrUnreachableName) {
   };
   for (const Case& c : cases) {
     SystemError err;
-    EXPECT_EQ(platform().CreateNew(c.path, &err), nullptr) << c.path;
+    EXPECT_EQ(CreateNewAt(platform(), c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
     if (backend().CodesAreErrno()) {
       EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
@@ -69,7 +73,7 @@ TEST_P(PlatformContract, OpenExistingTellsAMissingFileFromOtherFailures) {
   };
   for (const Case& c : cases) {
     SystemError err;
-    EXPECT_EQ(platform().OpenExisting(c.path, &err), nullptr) << c.path;
+    EXPECT_EQ(OpenExistingAt(platform(), c.path, &err), nullptr) << c.path;
     EXPECT_EQ(err.condition, c.expected) << c.path;
     if (backend().CodesAreErrno()) {
       EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
@@ -92,6 +96,9 @@ TEST_P(PlatformContract, OpenFolderRefusesAMissingFolderAndAFile) {
       EXPECT_EQ(err.code, static_cast<uint32_t>(c.code)) << c.path;
     }
   }
+  // Neither is a folder that a front end may use; the backend's is.
+  for (const Case& c : cases) EXPECT_FALSE(IsUsableFolder(platform(), c.path, false)) << c.path;
+  EXPECT_TRUE(IsUsableFolder(platform(), backend().Folder(), true));
 }
 
 // A user renames the folder of a running test and puts another folder (or a
@@ -144,9 +151,9 @@ TEST_P(PlatformContract, OpenFolderKeepsToTheFolderWhenItsPathIsSwapped) {
 
 TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   SystemError err;
-  auto writer = platform().CreateNew(PathOf("1.zdl"), &err);
+  auto writer = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(writer, nullptr);
-  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
   if (backend().CodesAreErrno()) {
     EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
@@ -154,19 +161,19 @@ TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   }
   ASSERT_TRUE(writer->Close(&err));
 
-  auto reader = platform().OpenExisting(PathOf("1.zdl"), &err);
+  auto reader = OpenExistingAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(reader, nullptr);
   err = {};
-  EXPECT_EQ(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
   reader.reset();  // destroying an open file releases it as well
-  EXPECT_NE(platform().OpenExisting(PathOf("1.zdl"), &err), nullptr);
+  EXPECT_NE(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
 }
 
 TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   auto buffer = AllocatePages(kUnit);
   SystemError err;
-  auto file = platform().CreateNew(PathOf("1.zdl"), &err);
+  auto file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   for (uint64_t unit = 0; unit < 2; ++unit) {
     const auto data = Unit(kUnit, unit);
@@ -179,7 +186,7 @@ TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   ASSERT_TRUE(file->Flush(&err));
   ASSERT_TRUE(file->Close(&err));
 
-  file = platform().OpenExisting(PathOf("1.zdl"), &err);
+  file = OpenExistingAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Size(&size, &err));
   EXPECT_EQ(size, 2 * kUnit);
@@ -211,7 +218,7 @@ TEST_P(PlatformContract, ReadAcrossTheEndReturnsTheRestThenNothing) {
   backend().MakeFile(PathOf("1.zdl"), content);
   auto buffer = AllocatePages(kUnit);
   SystemError err;
-  auto file = platform().OpenExisting(PathOf("1.zdl"), &err);
+  auto file = OpenExistingAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   struct Case {
     uint64_t offset;
@@ -248,45 +255,45 @@ TEST_P(PlatformContract, AnyNameWithExtensionMatchesLikeAStarPattern) {
     } else {
       backend().MakeFile(entry, {});
     }
-    EXPECT_EQ(platform().AnyNameWithExtension(dir, "zdl"), cases[i].matches) << cases[i].name;
+    EXPECT_EQ(AnyNameWithExtensionIn(platform(), dir, "zdl"), cases[i].matches) << cases[i].name;
   }
   backend().MakeFolder(PathOf("empty"));
-  EXPECT_FALSE(platform().AnyNameWithExtension(PathOf("empty"), "zdl"));
-  EXPECT_FALSE(platform().AnyNameWithExtension(PathOf("missing"), "zdl"));
+  EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("empty"), "zdl"));
+  EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("missing"), "zdl"));
 }
 
 TEST_P(PlatformContract, VolumeQueriesAnswerForFoldersAndFailForMissingOnes) {
   backend().MakeFolder(PathOf("sub"));
   uint64_t freeBytes = 0, totalBytes = 0;
   SystemError err;
-  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), &freeBytes, &totalBytes, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform(), backend().Folder(), &freeBytes, &totalBytes, &err));
   EXPECT_GT(totalBytes, 0u);
   EXPECT_LE(freeBytes, totalBytes);
   uint64_t totalOnly = 0;
-  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), nullptr, &totalOnly, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform(), backend().Folder(), nullptr, &totalOnly, &err));
   EXPECT_EQ(totalOnly, totalBytes);
-  ASSERT_TRUE(platform().VolumeSpace(backend().Folder(), &freeBytes, nullptr, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform(), backend().Folder(), &freeBytes, nullptr, &err));
 
   uint64_t id = 0, subId = 1;
-  ASSERT_TRUE(platform().VolumeId(backend().Folder(), &id, &err));
-  ASSERT_TRUE(platform().VolumeId(PathOf("sub"), &subId, &err));
+  ASSERT_TRUE(VolumeIdOf(platform(), backend().Folder(), &id, &err));
+  ASSERT_TRUE(VolumeIdOf(platform(), PathOf("sub"), &subId, &err));
   EXPECT_EQ(id, subId);
 
-  EXPECT_FALSE(platform().VolumeSpace(PathOf("missing"), &freeBytes, &totalBytes, &err));
+  EXPECT_FALSE(VolumeSpaceOf(platform(), PathOf("missing"), &freeBytes, &totalBytes, &err));
   EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
   err = {};
-  EXPECT_FALSE(platform().VolumeId(PathOf("missing"), &id, &err));
+  EXPECT_FALSE(VolumeIdOf(platform(), PathOf("missing"), &id, &err));
   EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
 }
 
 TEST_P(PlatformContract, ErrorTextsOfRealFailuresAreOneLineWithoutBreak) {
   backend().MakeFile(PathOf("1.zdl"), {});
   SystemError missing, exists, held;
-  platform().OpenExisting(PathOf("2.zdl"), &missing);
-  platform().CreateNew(PathOf("1.zdl"), &exists);
-  auto holder = platform().OpenExisting(PathOf("1.zdl"), &held);
+  OpenExistingAt(platform(), PathOf("2.zdl"), &missing);
+  CreateNewAt(platform(), PathOf("1.zdl"), &exists);
+  auto holder = OpenExistingAt(platform(), PathOf("1.zdl"), &held);
   ASSERT_NE(holder, nullptr);
-  platform().OpenExisting(PathOf("1.zdl"), &held);
+  OpenExistingAt(platform(), PathOf("1.zdl"), &held);
   for (const SystemError& err : {missing, exists, held}) {
     const std::string text = platform().ErrorText(err);
     EXPECT_FALSE(text.empty()) << err.code;
@@ -300,10 +307,10 @@ TEST_P(PlatformContract, RemoveFileDeletesOnlyWhatIsThere) {
   backend().MakeFile(PathOf("canary.tmp"), kept);
   backend().MakeFile(PathOf("other.tmp"), kept);
   SystemError err;
-  EXPECT_TRUE(platform().RemoveFile(PathOf("canary.tmp"), &err));
+  EXPECT_TRUE(RemoveFileAt(platform(), PathOf("canary.tmp"), &err));
   EXPECT_FALSE(backend().Content(PathOf("canary.tmp")).has_value());
   EXPECT_EQ(backend().Content(PathOf("other.tmp")), kept);
-  EXPECT_FALSE(platform().RemoveFile(PathOf("canary.tmp"), &err));
+  EXPECT_FALSE(RemoveFileAt(platform(), PathOf("canary.tmp"), &err));
   EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
 }
 
@@ -312,16 +319,87 @@ TEST_P(PlatformContract, RemoveFileDeletesOnlyWhatIsThere) {
 // that is not there cannot have its cache dropped.
 TEST_P(PlatformContract, DropCachedDataAnswersForWrittenFilesAndRefusesMissingOnes) {
   SystemError err;
-  auto file = platform().CreateNew(PathOf("1.zdl"), &err);
+  auto file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   const std::vector<unsigned char> unit = Unit(kUnit, 3);
   auto buffer = AllocatePages(kUnit);
   std::memcpy(buffer.get(), unit.data(), kUnit);
   ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
   ASSERT_TRUE(file->Close(&err));
-  EXPECT_TRUE(platform().DropCachedData(PathOf("1.zdl")));
-  EXPECT_FALSE(platform().DropCachedData(PathOf("2.zdl")));
+  EXPECT_TRUE(DropCachedDataAt(platform(), PathOf("1.zdl")));
+  EXPECT_FALSE(DropCachedDataAt(platform(), PathOf("2.zdl")));
   EXPECT_EQ(backend().Content(PathOf("1.zdl")), unit);
+}
+
+// The same faults, put over each backend by the forwarding wrapper: a
+// failed call reports the chosen error and reaches nothing below it.
+TEST_P(PlatformContract, InjectedCreateAndOpenFailuresLeaveTheMediumAsItWas) {
+  FaultInjectingPlatform faults(platform());
+  SystemError err;
+  auto folder = faults.OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(folder, nullptr);
+  backend().MakeFile(PathOf("1.zdl"), {'1'});
+
+  faults.FailCreate({ErrorCondition::kDiskFull, 28});
+  faults.FailOpen({ErrorCondition::kIoError, 5});
+  EXPECT_EQ(folder->CreateNew("2.zdl", &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kDiskFull);
+  EXPECT_EQ(err.code, 28u);
+  EXPECT_FALSE(backend().Content(PathOf("2.zdl")).has_value());
+  EXPECT_EQ(folder->OpenExisting("1.zdl", &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kIoError);
+  EXPECT_EQ(err.code, 5u);
+
+  faults.Reset();
+  auto created = folder->CreateNew("2.zdl", &err);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(created->Close(&err));
+  // Not held by the refused open: the file opens once the switch is off.
+  EXPECT_NE(folder->OpenExisting("1.zdl", &err), nullptr);
+}
+
+TEST_P(PlatformContract, InjectedWriteAndReadFailuresHitTheirBytesOnly) {
+  FaultInjectingPlatform faults(platform());
+  SystemError err;
+  auto folder = faults.OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(folder, nullptr);
+  auto buffer = AllocatePages(kUnit);
+
+  // A medium full after two units: the third write transfers nothing.
+  faults.FailWriteAfter(2 * kUnit, {ErrorCondition::kDiskFull, 28});
+  auto file = folder->CreateNew("1.zdl", &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit = 0; unit < 3; ++unit) {
+    std::memcpy(buffer.get(), Unit(kUnit, unit).data(), kUnit);
+    EXPECT_EQ(file->Write(buffer.get(), kUnit, &err), unit < 2) << unit;
+  }
+  EXPECT_EQ(err.condition, ErrorCondition::kDiskFull);
+  ASSERT_TRUE(file->Close(&err));
+  std::vector<unsigned char> expected = Unit(kUnit, 0);
+  const std::vector<unsigned char> unit1 = Unit(kUnit, 1);
+  expected.insert(expected.end(), unit1.begin(), unit1.end());
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), expected);
+
+  // A bad spot in the second unit fails the read that covers it, directly
+  // and through the file's queue.
+  faults.FailReadAt(kUnit + 4096, {ErrorCondition::kIoError, 5});
+  file = folder->OpenExisting("1.zdl", &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit = 0; unit < 2; ++unit) {
+    size_t got = 0;
+    err = {};
+    EXPECT_EQ(file->Read(buffer.get(), kUnit, unit * kUnit, &got, &err), unit == 0) << unit;
+    EXPECT_EQ(err.condition, unit == 0 ? ErrorCondition::kNone : ErrorCondition::kIoError);
+  }
+  std::unique_ptr<TransferQueue> queue = file->Queue(2);
+  auto second = AllocatePages(kUnit);
+  queue->Submit(TransferQueue::Kind::kRead, buffer.get(), kUnit, 0, 0);
+  queue->Submit(TransferQueue::Kind::kRead, second.get(), kUnit, kUnit, 1);
+  for (int i = 0; i < 2; ++i) {
+    const TransferQueue::Done done = queue->WaitOne();
+    EXPECT_EQ(done.ok, done.tag == 0) << done.tag;
+    if (done.tag == 1) EXPECT_EQ(done.err.condition, ErrorCondition::kIoError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, ::testing::ValuesIn(AllBackends()),
@@ -340,12 +418,12 @@ TEST(SimVolume, CreateNewOfAHeldNameFailsAsSharingViolationAndLeavesTheEmptyFile
   volume.AddFolder("/stick");
   volume.HoldOpen("/stick/1.zdl", true);
   SystemError err;
-  EXPECT_EQ(volume.CreateNew("/stick/1.zdl", &err), nullptr);
+  EXPECT_EQ(CreateNewAt(volume, "/stick/1.zdl", &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
   EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
   EXPECT_EQ(volume.FileContent("/stick/1.zdl"), std::vector<unsigned char>{});
   volume.HoldOpen("/stick/1.zdl", false);
-  EXPECT_NE(volume.OpenExisting("/stick/1.zdl", &err), nullptr);
+  EXPECT_NE(OpenExistingAt(volume, "/stick/1.zdl", &err), nullptr);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/folder_access.h"
 #include "platform/posix_platform.h"
 #include "platform/system_services.h"
 #include "tests/platform/test_backends.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -110,14 +112,14 @@ TEST(PosixPlatform, FilesUseDirectIoWhereTheFilesystemAllowsIt) {
   PosixPlatform platform;
   const std::string path = folder.path() + "/1.zdl";
   SystemError err;
-  auto created = platform.CreateNew(path, &err);
+  auto created = CreateNewAt(platform, path, &err);
   ASSERT_NE(created, nullptr);
   EXPECT_TRUE(created->IsDirect());
   EXPECT_NE(DescriptorFlags(NativeDescriptor(*created)) & O_DIRECT, 0);
   ASSERT_TRUE(WriteUnits(*created, 1, &err));
   ASSERT_TRUE(created->Close(&err));
 
-  auto opened = platform.OpenExisting(path, &err);
+  auto opened = OpenExistingAt(platform, path, &err);
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(opened->IsDirect());
   const int flags = DescriptorFlags(NativeDescriptor(*opened));
@@ -141,7 +143,7 @@ TEST(PosixPlatform, BufferedFallbackLeavesNoPageOfTheFileCached) {
   PosixPlatform platform({.forceBuffered = true});
   const std::string path = folder.path() + "/1.zdl";
   SystemError err;
-  auto file = platform.CreateNew(path, &err);
+  auto file = CreateNewAt(platform, path, &err);
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(file->IsDirect());
   EXPECT_EQ(DescriptorFlags(NativeDescriptor(*file)) & O_DIRECT, 0);
@@ -157,7 +159,7 @@ TEST(PosixPlatform, BufferedFallbackLeavesNoPageOfTheFileCached) {
     sink << warm.rdbuf();
   }
   ASSERT_GT(ResidentPages(path), 0u);
-  file = platform.OpenExisting(path, &err);
+  file = OpenExistingAt(platform, path, &err);
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(file->IsDirect());
   EXPECT_EQ(ResidentPages(path), 0u);
@@ -180,7 +182,7 @@ TEST(PosixPlatform, CreateNewNeverFollowsASymbolicLink) {
 
   for (const char* name : {"/1.zdl", "/2.zdl"}) {
     SystemError err;
-    EXPECT_EQ(platform.CreateNew(folder.path() + name, &err), nullptr) << name;
+    EXPECT_EQ(CreateNewAt(platform, folder.path() + name, &err), nullptr) << name;
     EXPECT_EQ(err.condition, ErrorCondition::kFileExists) << name;
   }
   std::ifstream kept(target);
@@ -192,9 +194,9 @@ TEST(PosixPlatform, HeldFileReportsDeviceBusy) {
   TempFolder folder;
   PosixPlatform platform;
   SystemError err;
-  auto holder = platform.CreateNew(folder.path() + "/1.zdl", &err);
+  auto holder = CreateNewAt(platform, folder.path() + "/1.zdl", &err);
   ASSERT_NE(holder, nullptr);
-  EXPECT_EQ(platform.OpenExisting(folder.path() + "/1.zdl", &err), nullptr);
+  EXPECT_EQ(OpenExistingAt(platform, folder.path() + "/1.zdl", &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
   EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
   EXPECT_EQ(platform.ErrorText(err), std::strerror(EBUSY));
@@ -208,7 +210,7 @@ TEST(PosixPlatform, OnlyRegularFilesOpenAsTestFiles) {
   TempFolder elsewhere;
   PosixPlatform platform;
   SystemError err;
-  auto other = platform.CreateNew(elsewhere.path() + "/1.zdl", &err);
+  auto other = CreateNewAt(platform, elsewhere.path() + "/1.zdl", &err);
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(other->Close(&err));
   const std::string pipe = folder.path() + "/1.zdl";
@@ -221,7 +223,7 @@ TEST(PosixPlatform, OnlyRegularFilesOpenAsTestFiles) {
   std::filesystem::create_symlink("/dev/zero", folder.path() + "/3.zdl");
   for (const char* name : {"/1.zdl", "/2.zdl", "/3.zdl"}) {
     err = {};
-    EXPECT_EQ(platform.OpenExisting(folder.path() + name, &err), nullptr) << name;
+    EXPECT_EQ(OpenExistingAt(platform, folder.path() + name, &err), nullptr) << name;
     EXPECT_EQ(err.condition, ErrorCondition::kOther) << name;
     EXPECT_EQ(err.code, static_cast<uint32_t>(EINVAL)) << name;
   }
@@ -237,14 +239,14 @@ TEST(PosixPlatform, FilesystemWithoutDirectIoFallsBackToBuffered) {
   PosixPlatform platform;
   const std::string path = ramfs.path() + "/1.zdl";
   SystemError err;
-  auto file = platform.CreateNew(path, &err);
+  auto file = CreateNewAt(platform, path, &err);
   ASSERT_NE(file, nullptr) << platform.ErrorText(err);
   EXPECT_FALSE(file->IsDirect());
   ASSERT_TRUE(WriteUnits(*file, 1, &err));
   ASSERT_TRUE(file->Flush(&err));
   ASSERT_TRUE(file->Close(&err));
 
-  file = platform.OpenExisting(path, &err);
+  file = OpenExistingAt(platform, path, &err);
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(file->IsDirect());
   auto buffer = AllocatePages(kUnit);
@@ -261,10 +263,10 @@ TEST(PosixPlatform, FullMediumFailsTheWriteWithDiskFullAndKeepsWholeUnits) {
   PosixPlatform platform;
   SystemError err;
   uint64_t freeBefore = 0, total = 0;
-  ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &freeBefore, &total, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &freeBefore, &total, &err));
   EXPECT_EQ(total, uint64_t{4608} << 10);
 
-  auto file = platform.CreateNew(tmpfs.path() + "/1.zdl", &err);
+  auto file = CreateNewAt(platform, tmpfs.path() + "/1.zdl", &err);
   ASSERT_NE(file, nullptr);
   auto buffer = AllocatePages(kUnit);
   uint64_t written = 0;
@@ -279,7 +281,7 @@ TEST(PosixPlatform, FullMediumFailsTheWriteWithDiskFullAndKeepsWholeUnits) {
   ASSERT_TRUE(file->Close(&err));
 
   uint64_t freeAfter = 0;
-  ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &freeAfter, &total, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &freeAfter, &total, &err));
   EXPECT_EQ(freeBefore - freeAfter, 4 * kUnit);
 }
 
@@ -292,26 +294,26 @@ TEST(PosixPlatform, ReservedSpaceNotWrittenComesBackWhenTheFileCloses) {
   PosixPlatform platform;
   SystemError err;
   uint64_t freeBefore = 0, total = 0, space = 0;
-  ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &freeBefore, &total, &err));
+  ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &freeBefore, &total, &err));
   for (const bool closed : {true, false}) {
     for (const uint64_t reserve : {6 * kUnit, 64 * kUnit}) {
       SCOPED_TRACE(::testing::Message() << "closed " << closed << ", reserve " << reserve);
       const std::string path = tmpfs.path() + "/1.zdl";
-      auto file = platform.CreateNew(path, &err);
+      auto file = CreateNewAt(platform, path, &err);
       ASSERT_NE(file, nullptr);
       file->Reserve(reserve);
       uint64_t size = 1;
       ASSERT_TRUE(file->Size(&size, &err));
       EXPECT_EQ(size, 0u);
-      ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &space, &total, &err));
+      ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &space, &total, &err));
       if (reserve < freeBefore) EXPECT_EQ(freeBefore - space, reserve);
       ASSERT_TRUE(WriteUnits(*file, 2, &err));
       if (closed) ASSERT_TRUE(file->Close(&err));
       file.reset();
-      ASSERT_TRUE(platform.VolumeSpace(tmpfs.path(), &space, &total, &err));
+      ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &space, &total, &err));
       EXPECT_EQ(freeBefore - space, 2 * kUnit);
       EXPECT_EQ(std::filesystem::file_size(path), 2 * kUnit);
-      ASSERT_TRUE(platform.RemoveFile(path, &err));
+      ASSERT_TRUE(RemoveFileAt(platform, path, &err));
     }
   }
 }
@@ -321,16 +323,19 @@ TEST(PosixPlatform, ReadOnlyMediumRefusesCreateAsAccessDenied) {
   SKIP_UNLESS_MOUNTED(readOnly);
   PosixPlatform platform;
   SystemError err;
-  EXPECT_EQ(platform.CreateNew(readOnly.path() + "/1.zdl", &err), nullptr);
+  EXPECT_EQ(CreateNewAt(platform, readOnly.path() + "/1.zdl", &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kAccessDenied);
   EXPECT_EQ(err.code, static_cast<uint32_t>(EROFS));
+  // What every front end checks first: fine to verify, not to write.
+  EXPECT_TRUE(IsUsableFolder(platform, readOnly.path(), false));
+  EXPECT_FALSE(IsUsableFolder(platform, readOnly.path(), true));
 }
 
 TEST(PosixPlatform, SystemPlatformIsOneDirectBackend) {
   EXPECT_EQ(&SystemPlatform(), &SystemPlatform());
   TempFolder folder;
   SystemError err;
-  auto file = SystemPlatform().CreateNew(folder.path() + "/1.zdl", &err);
+  auto file = CreateNewAt(SystemPlatform(), folder.path() + "/1.zdl", &err);
   ASSERT_NE(file, nullptr);
   EXPECT_GE(NativeDescriptor(*file), 0);
 }

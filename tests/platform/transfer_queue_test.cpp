@@ -10,6 +10,7 @@
 #include "platform/system_services.h"
 #include "platform/transfer_queue.h"
 #include "tests/platform/test_backends.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -81,7 +82,7 @@ class QueueContract : public ::testing::TestWithParam<BackendFactory> {
 TEST_P(QueueContract, QueuedWritesAndReadsMatchTheOneByOneTransfers) {
   PageBuffer buffers = AllocateTransferBuffer(4 * kUnit);
   SystemError err;
-  std::unique_ptr<File> file = platform().CreateNew(PathOf("1.zdl"), &err);
+  std::unique_ptr<File> file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   const auto written = WriteUnits(*file, 6, 4, buffers.get());
   EXPECT_EQ(CountedInOrder(written), 6u);
@@ -106,7 +107,7 @@ TEST_P(QueueContract, QueuedWritesAndReadsMatchTheOneByOneTransfers) {
       {"2.zdl", 3, {kUnit, kUnit / 2, 0}},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<File> in = platform().OpenExisting(PathOf(c.name), &err);
+    std::unique_ptr<File> in = OpenExistingAt(platform(), PathOf(c.name), &err);
     ASSERT_NE(in, nullptr) << c.name;
     // One buffer per unit, so every unit's data can be checked afterwards.
     PageBuffer target = AllocateTransferBuffer(c.units * kUnit);
@@ -138,7 +139,7 @@ TEST_P(QueueContract, QueuedWritesAndReadsMatchTheOneByOneTransfers) {
 TEST_P(QueueContract, ACancelledQueueLeavesExactlyTheUnitsCountedInOrder) {
   PageBuffer buffers = AllocateTransferBuffer(4 * kUnit);
   SystemError err;
-  std::unique_ptr<File> file = platform().CreateNew(PathOf("1.zdl"), &err);
+  std::unique_ptr<File> file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   const auto written = WriteUnits(*file, 4, 4, buffers.get(), /*cancelAt=*/4);
   for (const auto& [unit, done] : written) EXPECT_TRUE(done.ok || done.skipped) << unit;
@@ -151,7 +152,7 @@ TEST_P(QueueContract, AFailedWriteBehindOthersCutsTheFileBackToIt) {
   if (!backend().LimitFileSize(2 * kUnit)) GTEST_SKIP() << "no way to make a write fail here";
   PageBuffer buffers = AllocateTransferBuffer(4 * kUnit);
   SystemError err;
-  std::unique_ptr<File> file = platform().CreateNew(PathOf("1.zdl"), &err);
+  std::unique_ptr<File> file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
   ASSERT_NE(file, nullptr);
   auto written = WriteUnits(*file, 4, 4, buffers.get());
   EXPECT_EQ(CountedInOrder(written), 2u);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/lang.h"
+#include "texts/texts.h"
 
 namespace zandrel::test {
 

@@ -18,8 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/global_job.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/about_dlg.h"
 #include "ui/dialog_layout.h"
 #include "ui/folder_browser.h"
@@ -71,7 +70,7 @@ TEST_F(MainDialog, StartsInGermanWithNoTargetAndNothingToStart) {
   }
   EXPECT_EQ(g_language, 0);
   EXPECT_EQ(m_dialog->windowTitle(), U("Zandrel"));
-  EXPECT_FALSE(g_testJob.m_targetDir.has_value());
+  EXPECT_FALSE(m_job.TargetDir().has_value());
 }
 
 // One row per outcome of the status update; on: 1000, 1001, 1004, 1020, 1006.
@@ -179,7 +178,7 @@ TEST_F(MainDialog, CancelledBrowserKeepsTargetAndStatus) {
   Find<QAbstractButton>(m_dialog.get(), 1002)->click();
   EXPECT_EQ(Text(1009), folder.Path());
   EXPECT_EQ(Text(1018), U("2 MByte Testdaten vorhanden."));
-  EXPECT_EQ(g_testJob.m_targetDir.value_or(""), folder.Path().toStdString());
+  EXPECT_EQ(m_job.TargetDir().value_or(""), folder.Path().toStdString());
 }
 
 TEST_F(MainDialog, LanguageSwitchRelabelsBothWaysWithoutTarget) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QLabel>
@@ -15,9 +14,13 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "engine/global_job.h"
+#include "../engine/test_job_probe.h"
+#include "engine/units.h"
+#include "platform/sim_volume.h"
 #include "report/early_warning_text.h"
 #include "report/report.h"
 #include "ui/job_done_relay.h"
@@ -28,7 +31,27 @@
 namespace zandrel::test {
 namespace {
 
-using ProgressDialog = MainDialogFixture;
+// A simulated stick of 64 MByte, made before the dialog's job that works on
+// it; each run goes into a fresh folder of its own.
+class Stick {
+ protected:
+  QString NewFolder() {
+    const std::string path = "/stick" + std::to_string(++m_folders);
+    volume.AddFolder(path);
+    return QString::fromStdString(path);
+  }
+  static std::string FileOf(const QString& folder) { return folder.toStdString() + "/1.zdl"; }
+
+  SimVolume volume{64 * MBYTE};
+
+ private:
+  int m_folders = 0;
+};
+
+class ProgressDialog : protected Stick, public MainDialogFixture {
+ protected:
+  ProgressDialog() : MainDialogFixture(volume) {}
+};
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -59,8 +82,8 @@ void TypeAmount(CZandrelDlg& dialog, const QString& amount) {
 }
 
 TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
-  TempFolder folder;
-  ChooseTarget(folder.Path());
+  const QString folder = NewFolder();
+  ChooseTarget(folder);
   TypeAmount(*m_dialog, U("3"));
   bool checked = false;
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
@@ -78,13 +101,13 @@ TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
     EXPECT_FALSE(TextOnLightRed(progress));
 
     const QString report = ReportOf(progress);
-    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    const QString notice = ForBox(m_job.NoticeText().value_or(""));
     EXPECT_TRUE(notice.startsWith(U("Achtung: Nur 3 von "))) << notice.toStdString();
     EXPECT_TRUE(report.startsWith(notice + U("Fertig, kein Fehler aufgetreten.\nSie können die Testdateien *.zdl jetzt "
                                     "löschen oder nach Belieben\nnochmals überprüfen.\nSchreibrate: ")))
         << report.toStdString();
     EXPECT_TRUE(report.endsWith(U("\nZandrel v1.4\n"))) << report.toStdString();
-    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+    EXPECT_EQ(report, ForBox(BuildFinalText(m_job.Snapshot(), m_job.ErrorText(), m_job.NoticeText())));
 
     // Copy puts the whole text of the box on the clipboard.
     QApplication::clipboard()->clear();
@@ -102,8 +125,8 @@ TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
   EXPECT_EQ(shown[0].icon, MessageBox::Icon::kWarning);
   EXPECT_TRUE(shown[0].text.startsWith(U("Achtung: Es werden nur 3 MByte getestet, der Datenträger hat aber eine "
                                          "Gesamtkapazität von ")));
-  EXPECT_TRUE(QFile::exists(folder.Path() + U("/1.zdl")));
-  EXPECT_EQ(QFile(folder.Path() + U("/1.zdl")).size(), 3 << 20);
+  ASSERT_TRUE(volume.Exists(FileOf(folder)));
+  EXPECT_EQ(volume.FileContent(FileOf(folder))->size(), 3u << 20);
   EXPECT_EQ(Text(1018), U("3 MByte Testdaten vorhanden."));
   EXPECT_TRUE(Enabled(1007));
   EXPECT_FALSE(Enabled(1006));
@@ -115,8 +138,8 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
   enum class Way { kButton, kEscape, kCloseBox };
   for (const Way way : {Way::kButton, Way::kEscape, Way::kCloseBox}) {
     SCOPED_TRACE(static_cast<int>(way));
-    TempFolder folder;
-    ChooseTarget(folder.Path());
+    const QString folder = NewFolder();
+    ChooseTarget(folder);
     TypeAmount(*m_dialog, U("1"));
     Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
     QString textAtClose;
@@ -124,7 +147,7 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
       // Wait until the endless verification is under way.
-      ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
       if (way == Way::kButton) {
         // The verify group names the pass its figures belong to.
         const QRegularExpression passTitle(U("^Prüfen \\(Durchgang (\\d+)\\)$"));
@@ -162,8 +185,8 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
 TEST_F(ProgressDialog, ButtonCaptionsFitInBothLanguages) {
   for (const int number : {1022, 1023}) {
     Find<QAbstractButton>(m_dialog.get(), number)->click();
-    TempFolder folder;
-    ChooseTarget(folder.Path());
+    const QString folder = NewFolder();
+    ChooseTarget(folder);
     TypeAmount(*m_dialog, U("1"));
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       ASSERT_TRUE(WaitForJobDone(progress));
@@ -180,18 +203,17 @@ TEST_F(ProgressDialog, ButtonCaptionsFitInBothLanguages) {
 // Damages written test data, then verifies it: the defect report on light
 // red, the bar in its error state, OK.
 TEST_F(ProgressDialog, VerifyOfDamagedDataShowsTheDefectReportInRed) {
-  TempFolder folder;
-  ChooseTarget(folder.Path());
+  const QString folder = NewFolder();
+  ChooseTarget(folder);
   TypeAmount(*m_dialog, U("2"));
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
     ASSERT_TRUE(WaitForJobDone(progress));
     Find<QAbstractButton>(&progress, 2)->click();
   });
   {
-    QFile file(folder.Path() + U("/1.zdl"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((1 << 20) + 512 * 7));
-    ASSERT_EQ(file.write(QByteArray(512, '\x5a')), 512);
+    std::vector<unsigned char> content = volume.FileContent(FileOf(folder)).value();
+    std::fill_n(content.begin() + (1 << 20) + 512 * 7, 512, 0x5a);
+    volume.PutFile(FileOf(folder), std::move(content));
   }
   Find<QAbstractButton>(m_dialog.get(), 1023)->click();  // the report follows the language
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1007), [&](CProgressDialog& progress) {
@@ -203,11 +225,11 @@ TEST_F(ProgressDialog, VerifyOfDamagedDataShowsTheDefectReportInRed) {
     EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("OK"));
     EXPECT_TRUE(Figure(progress, 1012).isEmpty());  // verify only: no write figures
     const QString report = ReportOf(progress);
-    const QString notice = ForBox(g_testJob.NoticeText().value_or(""));
+    const QString notice = ForBox(m_job.NoticeText().value_or(""));
     EXPECT_TRUE(report.startsWith(notice + U("The media is likely to be defective.\n"))) << report.toStdString();
     EXPECT_TRUE(report.contains(U("(1 sector)"))) << report.toStdString();
     EXPECT_TRUE(report.contains(U("Zandrel version 1.3\nСкорость чтения: "))) << report.toStdString();
-    EXPECT_EQ(report, ForBox(BuildFinalText(g_testJob.Snapshot(), g_testJob.m_errorText, g_testJob.NoticeText())));
+    EXPECT_EQ(report, ForBox(BuildFinalText(m_job.Snapshot(), m_job.ErrorText(), m_job.NoticeText())));
     Find<QAbstractButton>(&progress, 2)->click();
   });
   EXPECT_EQ(Text(1018), U("Записанные тестовые данные: 2 МБайт."));
@@ -216,13 +238,13 @@ TEST_F(ProgressDialog, VerifyOfDamagedDataShowsTheDefectReportInRed) {
 // The engine raises m_withoutDirectIo when the file system refused direct
 // I/O; the next tick shows the note above the result text.
 TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
-  TempFolder folder;
-  ChooseTarget(folder.Path());
+  const QString folder = NewFolder();
+  ChooseTarget(folder);
   TypeAmount(*m_dialog, U("1"));
   Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
-    g_testJob.m_withoutDirectIo = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
+    TestJobProbe::SetWithoutDirectIo(m_job);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return progress.ResultText().startsWith(U("Hinweis: Das Ziel wird ohne Direct I/O gelesen.\n")); },
         10000))
@@ -235,21 +257,21 @@ TEST_F(ProgressDialog, FallbackFromDirectIoShowsANote) {
 // the next tick, in the dialog's language; the speed chart opens beside the
 // dialog and follows the run.
 TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
-  TempFolder folder;
-  ChooseTarget(folder.Path());
+  const QString folder = NewFolder();
+  ChooseTarget(folder);
   TypeAmount(*m_dialog, U("2"));
   Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
   Find<QAbstractButton>(m_dialog.get(), 1023)->click();  // the second language
   bool checked = false;
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
     EarlyWarning warning;
     warning.raised = true;
     warning.kind = EarlySignKind::kBlank;
     warning.offset = 0x100000;
     warning.writtenMB = 2;
     warning.storesAtMostMB = 1;
-    g_testJob.RecordEarlySamples(0, warning);
+    m_job.RecordEarlySamples(0, warning);
     const QString expected = ForBox(BuildEarlyWarningText(warning) + EarlyWarningDialogAdvice());
     EXPECT_TRUE(expected.startsWith(U("Раннее предупреждение: ")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReportOf(progress).startsWith(expected); }, 5000))
@@ -280,14 +302,14 @@ TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
 // A cache that could not be ruled out says more than buffered transfers:
 // its note, with what to do, stands in place of the direct-I/O note.
 TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
-  TempFolder folder;
-  ChooseTarget(folder.Path());
+  const QString folder = NewFolder();
+  ChooseTarget(folder);
   TypeAmount(*m_dialog, U("1"));
   Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
   ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_testJob.Snapshot().m_verifyStarted; }, 10000));
-    g_testJob.m_withoutDirectIo = true;
-    g_testJob.m_cacheNotRuledOut = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
+    TestJobProbe::SetWithoutDirectIo(m_job);
+    TestJobProbe::SetCacheNotRuledOut(m_job);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           return progress.ResultText().startsWith(
@@ -307,12 +329,12 @@ TEST_F(ProgressDialog, CacheNotRuledOutReplacesTheDirectIoNote) {
 // before the message is delivered, or one that never started a run, is
 // never reached by it.
 TEST_F(ProgressDialog, EndMessageForAGoneDialogIsHarmless) {
-  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
+  auto gone = std::make_unique<CProgressDialog>(m_dialog.get(), m_job, StartDecision{});
   JobDoneRelay::Instance().Attach(gone.get());
   JobDoneRelay::Instance().PostJobDone();
   gone.reset();
   JobDoneRelay::Instance().PostJobDone();
-  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), StartDecision{});
+  auto next = std::make_unique<CProgressDialog>(m_dialog.get(), m_job, StartDecision{});
   QCoreApplication::processEvents();
   EXPECT_FALSE(next->JobDone());
 }

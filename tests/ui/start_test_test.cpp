@@ -6,16 +6,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <vector>
 
-#include "engine/global_job.h"
-#include "engine/lang.h"
+#include "platform/sim_volume.h"
+#include "texts/texts.h"
 #include "ui/message_box.h"
 #include "ui_test_support.h"
 
@@ -145,7 +140,7 @@ TEST_F(StartTest, EnterInTheAmountFieldPressesWriteAndVerify) {
 TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheField) {
   TempFolder folder;
   ChooseTarget(folder.Path());
-  const uint64_t freeBefore = g_testJob.GetFreeMB();
+  const uint64_t freeBefore = m_job.GetFreeMB();
   QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), QString::number(freeBefore + 1000000));
 
   Find<QAbstractButton>(m_dialog.get(), 1006)->click();
@@ -159,25 +154,31 @@ TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheF
   bool isNumber = false;
   const uint64_t written = Text(1004).toULongLong(&isNumber);
   ASSERT_TRUE(isNumber) << Text(1004).toStdString();
-  const uint64_t freeAfter = g_testJob.GetFreeMB();
+  const uint64_t freeAfter = m_job.GetFreeMB();
   EXPECT_LE(written > freeAfter ? written - freeAfter : freeAfter - written, 256u);
   EXPECT_TRUE(Checked(1001));
   EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
 }
 
+// A simulated stick of 512 KByte with the folder /full, made before the
+// dialog's job that works on it.
+struct FullStick {
+  FullStick() { volume.AddFolder("/full"); }
+  SimVolume volume{512 * 1024};
+};
+
+class StartTestOnAFullStick : private FullStick, public MainDialogFixture {
+ protected:
+  StartTestOnAFullStick() : MainDialogFixture(volume) {}
+};
+
 // A full stick: "all free space" would test nothing and report success.
-// Needs a file system with less than 1 MByte free: a small tmpfs (root).
-TEST_F(StartTest, AllFreeSpaceBelowOneMByteIsRefusedWithTheFreeSpace) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a full file system";
-  TempFolder folder;
-  const std::string path = folder.Path().toStdString();
-  ASSERT_EQ(mount("zandrel-ui-full", path.c_str(), "tmpfs", 0, "size=512k"), 0) << std::strerror(errno);
-  ChooseTarget(folder.Path());
+TEST_F(StartTestOnAFullStick, AllFreeSpaceBelowOneMByteIsRefusedWithTheFreeSpace) {
+  ChooseTarget(U("/full"));
   EXPECT_TRUE(Checked(1000));
   const QString amountBefore = Text(1004);
   Find<QAbstractButton>(m_dialog.get(), 1006)->click();
   const std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
-  umount2(path.c_str(), MNT_DETACH);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text,
             U("Nicht genügend Speicherplatz für die angeforderte Datenmenge!\ngesamter freier Platz (0 MByte)"));

@@ -10,8 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "engine/global_job.h"
-#include "engine/lang.h"
+#include "texts/texts.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 
@@ -31,9 +30,9 @@ bool WaitForJobDone(CProgressDialog& progress) {
   return QTest::qWaitFor([&] { return progress.JobDone(); }, 30000);
 }
 
-void ClickAndDrive(QAbstractButton* button, const std::function<void(CProgressDialog&)>& inside) {
+void MainDialogFixture::ClickAndDrive(QAbstractButton* button, const std::function<void(CProgressDialog&)>& inside) {
   bool opened = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, [&, this] {
     QPointer<CProgressDialog> progress;
     (void)QTest::qWaitFor(
         [&] {
@@ -45,7 +44,7 @@ void ClickAndDrive(QAbstractButton* button, const std::function<void(CProgressDi
     opened = true;
     inside(*progress);
     if (progress && progress->isVisible()) {
-      g_testJob.RequestStop();
+      m_job.RequestStop();
       WaitForJobDone(*progress);
       if (progress && progress->isVisible()) progress->done(QDialog::Rejected);
     }
@@ -58,7 +57,7 @@ void MainDialogFixture::SetUp() {
   g_language = 0;
   MessageBox::AnswerAutomatically(true);
   MessageBox::TakeShown();
-  m_dialog = std::make_unique<CZandrelDlg>();
+  m_dialog = std::make_unique<CZandrelDlg>(m_job);
   m_dialog->show();
   m_dialog->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
@@ -66,7 +65,6 @@ void MainDialogFixture::SetUp() {
 
 void MainDialogFixture::TearDown() {
   m_dialog.reset();
-  g_testJob.SetTargetDir(nullptr);
   g_language = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/system_services.h"
 #include "platform/win32_platform.h"
 #include "tests/platform/test_backends.h"
+#include "tests/platform/path_calls.h"
 
 namespace zandrel::testing {
 namespace {
@@ -55,12 +56,12 @@ void WriteAndReadBack(Platform& platform, const std::string& path) {
   auto buffer = AllocateTransferBuffer(kUnit);
   std::memcpy(buffer.get(), data.data(), kUnit);
   SystemError err;
-  auto file = platform.CreateNew(path, &err);
+  auto file = CreateNewAt(platform, path, &err);
   ASSERT_NE(file, nullptr) << path << " code " << err.code;
   ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err)) << err.code;
   ASSERT_TRUE(file->Flush(&err)) << err.code;
   ASSERT_TRUE(file->Close(&err)) << err.code;
-  file = platform.OpenExisting(path, &err);
+  file = OpenExistingAt(platform, path, &err);
   ASSERT_NE(file, nullptr) << path << " code " << err.code;
   std::memset(buffer.get(), 0, kUnit);
   size_t got = 0;
@@ -85,8 +86,7 @@ TEST(Win32Platform, TestFileNamesJoinTheFolderWithABackslash) {
   };
   for (const Case& c : cases) {
     job.SetTargetDir(c.folder);
-    job.FormatTestFileName(c.n);
-    EXPECT_EQ(job.m_fileName, c.expected) << c.folder;
+    EXPECT_EQ(job.TestFileName(c.n), c.expected) << c.folder;
   }
 }
 
@@ -135,12 +135,12 @@ TEST(Win32Platform, Utf8FolderNamesReachTheSystemAsTheirCharacters) {
   Win32Platform platform;
   const std::string folder = temp.path() + "\\" + name;
   WriteAndReadBack(platform, folder + "\\1.zdl");
-  EXPECT_TRUE(platform.AnyNameWithExtension(folder, "zdl"));
+  EXPECT_TRUE(AnyNameWithExtensionIn(platform, folder, "zdl"));
   uint64_t freeBytes = 0;
   SystemError err;
-  EXPECT_TRUE(platform.VolumeSpace(folder, &freeBytes, nullptr, &err)) << err.code;
+  EXPECT_TRUE(VolumeSpaceOf(platform, folder, &freeBytes, nullptr, &err)) << err.code;
   uint64_t id = 0;
-  EXPECT_TRUE(platform.VolumeId(folder, &id, &err)) << err.code;
+  EXPECT_TRUE(VolumeIdOf(platform, folder, &id, &err)) << err.code;
   EXPECT_EQ(NamesIn(Wide(temp.path())), std::vector<std::wstring>{L"Prüfung-тест-😀"});
   EXPECT_EQ(NamesIn(Wide(folder)), std::vector<std::wstring>{L"1.zdl"});
 }
@@ -155,7 +155,7 @@ TEST(Win32Platform, FoldersBeyondMaxPathAndWithSlashesWork) {
   ASSERT_GT(deep.size(), size_t{MAX_PATH});
   Win32Platform platform;
   WriteAndReadBack(platform, deep + "\\1.zdl");
-  EXPECT_TRUE(platform.AnyNameWithExtension(deep, "zdl"));
+  EXPECT_TRUE(AnyNameWithExtensionIn(platform, deep, "zdl"));
 
   // '/' as separator and a ".." step, as a user may type them.
   std::string slashed = temp.path() + "/" + std::string(90, 'a') + "/../" + std::string(90, 'a');
@@ -167,7 +167,7 @@ TEST(Win32Platform, BytesThatAreNotUtf8FailWithAClearCode) {
   TempFolder temp;
   Win32Platform platform;
   SystemError err;
-  EXPECT_EQ(platform.CreateNew(temp.path() + "\\\xff\xfe.zdl", &err), nullptr);
+  EXPECT_EQ(CreateNewAt(platform, temp.path() + "\\\xff\xfe.zdl", &err), nullptr);
   EXPECT_EQ(err.code, uint32_t{ERROR_NO_UNICODE_TRANSLATION});
   EXPECT_FALSE(platform.ErrorText(err).empty());
   EXPECT_TRUE(NamesIn(Wide(temp.path())).empty());
@@ -178,7 +178,7 @@ TEST(Win32Platform, NoOtherProgramOpensAFileWhileARunHoldsIt) {
   Win32Platform platform;
   const std::string path = temp.path() + "\\1.zdl";
   SystemError err;
-  auto file = platform.CreateNew(path, &err);
+  auto file = CreateNewAt(platform, path, &err);
   ASSERT_NE(file, nullptr);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,

@@ -1,43 +1,29 @@
-#include "engine/front/start_checks.h"
+#include "run/start_checks.h"
 
-#include "engine/front/target_status.h"
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "platform/folder_access.h"
+#include "run/target_status.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 const char* ExistingFilesRefusal() {
-  return LangText("Schreiben nicht möglich, weil Dateien existieren.",
-                  "Невозможно записать из-за существующих файлов.");
+  return LangText(MessageId::kExistingFiles);
 }
 
 const char* WrongLengthsRefusal() {
-  return LangText(
-      "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben.",
-      "Проверка невозможна, так как один или несколько тестовых файлов имеют некорректный размер");
+  return LangText(MessageId::kWrongLengths);
 }
 
 const char* AmountZeroRefusal() {
-  return LangText("Datenmenge darf nicht 0 sein!",
-                  "Объём данных не должен равняться нулю! Алло, гений!");
+  return LangText(MessageId::kAmountZero);
 }
 
-const char* NotEnoughSpaceRefusal() {
-  return LangText("Nicht genügend Speicherplatz für die angeforderte Datenmenge!",
-                  "Недостаточно свободного пространства!");
-}
+const char* NotEnoughSpaceRefusal() { return LangText(MessageId::kNotEnoughSpace); }
 
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {
   return FormatText(
-      LangText("Achtung: Es werden nur %llu MByte getestet, der Datenträger hat aber eine "
-               "Gesamtkapazität von %llu MByte. Dadurch werden unter Umständen nicht alle "
-               "Fehler gefunden. Für zuverlässige Ergebnisse testen Sie bitte nur frisch "
-               "formatierte Datenträger. (Auf NTFS-Laufwerken ist ein kleiner Teil der "
-               "Kapazität reserviert und diese Meldung daher normal.)",
-               "Внимание: тестируется только %llu МБайт, когда полный объём %llu МБайт. "
-               "Следовательно, тест может не найти всех ошибок. Для более точных "
-               "результатов, пожалуйста, отформатируйте диск. (На NTFS-томах небольшой "
-               "объём пространства зерезервирован, поэтому это сообщение - нормально.)"),
+      LangText(MessageId::kCapacityWarning),
       amountMB, capacityMB);
 }
 
@@ -53,6 +39,9 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 }  // namespace
 
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
+  if (!job.TargetDir() || !IsUsableFolder(job.platform(), *job.TargetDir(), request.write)) {
+    return Refuse(AccessErrorText(), true);
+  }
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
   TargetFolderScope folder(job);
@@ -71,13 +60,17 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
 
   StartDecision decision;
   decision.seen = seen;
+  decision.run.write = request.write;
+  decision.run.verify = true;
+  decision.run.endless = request.endless;
+  decision.run.stopAtFirstSign = request.stopAtFirstSign;
   if (!request.write) {
     // Amount 0 would make the run measure and "verify" all free space.
     // Refuse with what the status says of the folder instead.
     if (testDataMB == 0) {
       return Refuse(job.TestFilesExist() ? DeleteFilesText() : NoTestDataText(), true);
     }
-    decision.amountMB = testDataMB;
+    decision.run.amountMB = testDataMB;
     return decision;
   }
 
@@ -89,7 +82,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
       decision.freeMB = freeMB;
       return decision;
     }
-    decision.amountMB = 0;
+    decision.run.amountMB = 0;
   } else {
     amountMB = request.typedMB;
     if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
@@ -99,7 +92,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
       decision.freeMB = job.GetFreeMB();
       return decision;
     }
-    decision.amountMB = amountMB;
+    decision.run.amountMB = amountMB;
   }
 
   const uint64_t capacityMB = job.GetCapacityMB();

@@ -18,10 +18,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/front/start_checks.h"
 #include "engine/job_done_target.h"
 #include "engine/test_job.h"
 #include "report/report.h"
+#include "run/run_notes.h"
+#include "run/start_checks.h"
 
 namespace zandrel {
 
@@ -55,9 +56,8 @@ class RunController final {
   RunController(const RunController&) = delete;
   RunController& operator=(const RunController&) = delete;
 
-  // Prepares the job with the decision's amount and the target facts its
-  // checks saw, and starts the worker. The job's mode (m_write, m_verify,
-  // m_endless) is set by the caller. A thread that cannot start ends the run
+  // Prepares the job with the decision's run parameters and the target facts
+  // its checks saw, and starts the worker. A thread that cannot start ends the run
   // at once as failed, with its text; the end is posted all the same. One
   // run per controller.
   void Start(const StartDecision& decision);
@@ -74,9 +74,9 @@ class RunController final {
   // The figures of one live update from `snapshot` (no failure text yet).
   ProgressView LiveView(const TestProgress& snapshot) const;
   // The job fell back from direct I/O in this run.
-  bool WithoutDirectIo() const { return m_job.m_withoutDirectIo; }
+  bool WithoutDirectIo() const { return m_job.WithoutDirectIo(); }
   // The verify could not rule out that it read the system's cache.
-  bool CacheNotRuledOut() const { return m_job.m_cacheNotRuledOut; }
+  bool CacheNotRuledOut() const { return m_job.CacheNotRuledOut(); }
   std::optional<std::string> NoticeText() const { return m_job.NoticeText(); }
 
   // ---- After the end ----

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "cli/new_file.h"
+#include "platform/new_file.h"
 #include "platform/win32_platform.h"
 
-namespace zandrel::cli {
+namespace zandrel {
 
 std::FILE* CreateNewFile(const std::string& path, int* errnum) {
   std::wstring wide;
@@ -30,4 +30,4 @@ std::FILE* CreateNewFile(const std::string& path, int* errnum) {
   return file;
 }
 
-}  // namespace zandrel::cli
+}  // namespace zandrel

@@ -1,16 +1,15 @@
-#include "run_control/run_controller.h"
+#include "run/run_controller.h"
 
 #include <exception>
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
 std::string ThreadStartFailedText(const std::string& reason) {
-  return FormatText(LangText("Der Test konnte nicht gestartet werden: %s\r\n",
-                             "Не удалось запустить тест: %s\r\n"),
+  return FormatText(LangText(MessageId::kThreadStartFailed),
                     reason);
 }
 
@@ -29,8 +28,7 @@ RunController::~RunController() {
 void RunController::Start(const StartDecision& decision) {
   if (m_started) return;
   m_started = true;
-  m_job.SetTestAmount(decision.amountMB);
-  m_job.PrepareRun(decision.seen);
+  m_job.PrepareRun(decision.run, decision.seen);
   try {
     m_worker = m_starter([this] { WorkerThreadProc(&m_job, &m_relay); });
   } catch (const std::exception& e) {
@@ -76,19 +74,19 @@ ProgressView RunController::LiveView(const TestProgress& snapshot) const {
 RunOutcome RunController::Outcome() const {
   RunOutcome outcome;
   outcome.snapshot = m_job.Snapshot();
-  outcome.errorText = m_job.m_errorText;
+  outcome.errorText = m_job.ErrorText();
   outcome.notice = m_job.NoticeText();
   outcome.requestedMB = m_job.RequestedMB();
   outcome.stopped = outcome.snapshot.m_abort;
-  outcome.withoutDirectIo = m_job.m_withoutDirectIo;
-  outcome.cacheNotRuledOut = m_job.m_cacheNotRuledOut;
-  outcome.endedAtFirstSign = m_job.m_stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
+  outcome.withoutDirectIo = m_job.WithoutDirectIo();
+  outcome.cacheNotRuledOut = m_job.CacheNotRuledOut();
+  outcome.endedAtFirstSign = m_job.Parameters().stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
   outcome.speed = m_job.SpeedSnapshot();
   return outcome;
 }
 
 ProgressView RunController::FinalView() const {
-  return BuildProgressView(m_job.Snapshot(), m_job.m_errorText, m_job.RequestedMB(), m_job.NoticeText(),
+  return BuildProgressView(m_job.Snapshot(), m_job.ErrorText(), m_job.RequestedMB(), m_job.NoticeText(),
                            QueryTicks());
 }
 

@@ -1,42 +1,39 @@
-#include "engine/front/target_status.h"
+#include "run/target_status.h"
 
-#include "engine/lang.h"
 #include "engine/text_format.h"
+#include "platform/folder_access.h"
+#include "texts/texts.h"
 
 namespace zandrel {
 
-const char* NoneChosenText() { return LangText("(keines gewählt)", "(ничего не выбрано)"); }
+const char* NoneChosenText() { return LangText(MessageId::kNoneChosen); }
 
 const char* PlainFreeSpaceCaption() {
-  return LangText("gesamter freier Platz", "Весь доступный объём");
+  return LangText(MessageId::kPlainFreeSpaceCaption);
 }
 
 std::string FreeSpaceCaption(uint64_t freeMB) {
-  return FormatText(LangText("gesamter freier Platz (%llu MByte)", "Весь доступный объём (%llu MByte)"),
-                    freeMB);
+  return FormatText(LangText(MessageId::kFreeSpaceCaption), freeMB);
 }
 
-const char* AccessErrorText() {
-  return LangText("Fehler beim Zugriff auf das Ziel.", "Ошибка доступа");
-}
+const char* AccessErrorText() { return LangText(MessageId::kAccessError); }
 
 const char* NoTestDataText() {
-  return LangText("Keine Testdaten vorhanden.", "Нет записанных данных для тестирования.");
+  return LangText(MessageId::kNoTestData);
 }
 
 std::string TestDataPresentText(uint64_t testDataMB) {
   return FormatText(
-      LangText("%llu MByte Testdaten vorhanden.", "Записанные тестовые данные: %llu МБайт."),
+      LangText(MessageId::kTestDataPresent),
       testDataMB);
 }
 
 const char* DeleteFilesText() {
-  return LangText("Dateien *.zdl bitte löschen.", "Пожалуйста, удалите файлы *.zdl.");
+  return LangText(MessageId::kDeleteFiles);
 }
 
 const char* HeldByAnotherRunText() {
-  return LangText("Die Testdateien werden gerade von einem anderen laufenden Test benutzt.",
-                  "Тестовые файлы сейчас используются другим запущенным тестом.");
+  return LangText(MessageId::kHeldByAnotherRun);
 }
 
 TargetStatus UnreadableTargetStatus() {
@@ -49,10 +46,11 @@ TargetStatus UnreadableTargetStatus() {
 
 TargetStatus QueryTargetStatus(CTestJob& job) {
   TargetStatus status;
-  if (!job.m_targetDir) {
+  if (!job.TargetDir()) {
     status.outcome = TargetOutcome::kNoTarget;
     return status;
   }
+  if (!IsUsableFolder(job.platform(), *job.TargetDir(), false)) return UnreadableTargetStatus();
   TargetFolderScope folder(job);
   status.freeMB = job.GetFreeMB();
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();

@@ -3,12 +3,14 @@
 
 #include <cerrno>
 
-#include "cli/new_file.h"
+#include "platform/new_file.h"
+#include "platform/posix_retry.h"
 
-namespace zandrel::cli {
+namespace zandrel {
 
 std::FILE* CreateNewFile(const std::string& path, int* errnum) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); });
   if (fd == -1) {
     *errnum = errno;
     return nullptr;
@@ -21,4 +23,4 @@ std::FILE* CreateNewFile(const std::string& path, int* errnum) {
   return file;
 }
 
-}  // namespace zandrel::cli
+}  // namespace zandrel

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-namespace zandrel::cli {
+namespace zandrel {
 
 // Opens `path` (UTF-8) as a new file for writing. Null on failure, with
 // *errnum an errno value (EEXIST when the name is taken).
 std::FILE* CreateNewFile(const std::string& path, int* errnum);
 
-}  // namespace zandrel::cli
+}  // namespace zandrel

@@ -18,6 +18,10 @@ struct StartRequest {
   // Write only: test all free space, or `typedMB` MByte.
   bool allFreeSpace = true;
   uint64_t typedMB = 0;
+  // Verify endlessly until stopped or a wrong sector turns up.
+  bool endless = false;
+  // Write only: end the write at the first damaged sample.
+  bool stopAtFirstSign = false;
 };
 
 struct StartDecision {
@@ -29,9 +33,10 @@ struct StartDecision {
   // With the not-enough-space refusal: the free MByte queried once more,
   // which the caller shows, and for a typed amount offers instead.
   std::optional<uint64_t> freeMB;
-  // For SetTestAmount: 0 for all free space, the typed amount, or for a
-  // verify the amount of test data found.
-  uint64_t amountMB = 0;
+  // The run to start, for RunController::Start: the mode of the request and
+  // the amount, 0 for all free space, the typed amount, or for a verify the
+  // amount of test data found.
+  RunParameters run;
   // Shown before the start when the tested amount differs from the capacity.
   std::optional<std::string> capacityWarning;
   // What the checks saw of the target; the run keeps to it (PrepareRun).
@@ -41,8 +46,9 @@ struct StartDecision {
 };
 
 // Checks the job's target folder for `request`, in this order:
-//  1. the volume cannot be queried (its free space or its identity):
-//     refused with the access-error text;
+//  1. the folder is not usable for the request (IsUsableFolder), or the
+//     volume cannot be queried (its free space or its identity): refused
+//     with the access-error text;
 //  2. a test file is held by another run: refused with its text;
 //  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
@@ -56,7 +62,7 @@ struct StartDecision {
 //     amount-zero or not-enough-space text;
 //  7. capacity warning when the capacity is known and differs from the
 //     amount (with all free space: the free space now).
-// Uses the job's file-name buffer, so runs only while no test runs.
+// Holds the job's target folder open, so runs only while no test runs.
 StartDecision CheckStart(CTestJob& job, const StartRequest& request);
 
 // ---- The refusal and warning texts, by g_language ----

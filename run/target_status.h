@@ -38,8 +38,8 @@ struct TargetStatus {
 
 // Queries the job's target folder afresh (free space, test-file set, any
 // *.zdl name) and returns the outcome with its texts in the current
-// language. Keeps no state; runs only while no test runs, since it uses the
-// job's file-name buffer.
+// language. Keeps no state; runs only while no test runs, since it holds
+// the job's target folder open.
 TargetStatus QueryTargetStatus(CTestJob& job);
 
 // The status of a folder that cannot be used: the plain caption and the

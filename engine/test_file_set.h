@@ -1,0 +1,60 @@
+// The test files of the target folder: their names, the folder they are made
+// in, and what the folder holds (test data, free space, capacity).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zandrel {
+
+class TestFileSet {
+ public:
+  explicit TestFileSet(Platform& platform) : m_platform(platform) {}
+  TestFileSet(const TestFileSet&) = delete;
+  TestFileSet& operator=(const TestFileSet&) = delete;
+
+  // Stores a copy of `dir`, or clears the target with nullptr; closes the
+  // folder of the previous target.
+  void SetTargetDir(const char* dir);
+  const std::optional<std::string>& TargetDir() const { return m_targetDir; }
+
+  // The name of test file n in the folder, and its path (for texts).
+  static std::string FileLeaf(uint64_t n);
+  std::string FileName(uint64_t n) const;
+  // The target's path with a separator at its end, for the texts.
+  std::string FolderPrefix() const;
+
+  // The target folder, opened once for a run or a status query: every test
+  // file (and the canary) is made, opened, listed and removed in the folder
+  // that was opened, even when its path is renamed or swapped for a link
+  // meanwhile. Holding it keeps the medium busy, so it is never kept
+  // between runs.
+  bool OpenFolder();
+  void CloseFolder() { m_folder.reset(); }
+  // The open folder; null when none is open.
+  Folder* OpenedFolder() const { return m_folder.get(); }
+  // The open folder, or one opened for this call alone into *ownFolder;
+  // null with *err when neither can be had.
+  Folder* UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err);
+
+  bool TestFilesExist();
+  uint64_t GetTestDataMB();  // or MBYTES_BADFILES
+  // True when the first test file that cannot be opened (in the order of
+  // the numbers) is held by another run.
+  bool TestFileHeld();
+  uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
+  uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
+  // The identity of the folder's volume; nullopt when it cannot be read.
+  std::optional<uint64_t> VolumeId();
+
+ private:
+  Platform& m_platform;
+  std::optional<std::string> m_targetDir;
+  std::unique_ptr<Folder> m_folder;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,333 @@
+#include "texts/texts.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace zandrel {
+
+int32_t g_language = 0;
+
+void SetLanguage(int32_t language) { g_language = language; }
+
+namespace {
+
+struct Row {
+  MessageId id;
+  const char* text[kLanguageCount];  // by Language
+};
+
+// German, then the second language. The second language's texts keep the
+// quirks users know ("%llld", "Details:" running on into the next line).
+constexpr Row kRows[] = {
+    {MessageId::kFileOpenFailed,
+     {"Fehler beim Öffnen der Datei '%s'.",
+      "Ошибка открытия файла '%s'."}},
+    {MessageId::kFileReadFailed,
+     {"Fehler beim Lesen der Datei '%s', Offset 0x%llx.",
+      "Ошибка чтения файла '%s', offset 0x%llx."}},
+    {MessageId::kFileSizeNotWholeUnits,
+     {"Fehler: Größe der Datei '%s' ist kein Vielfaches von %llu Byte.\r\n"
+      "Möglicherweise liegen Fehler im Dateisystem vor.\r\n",
+      "Ошибка: Размер файла '%s' не совпадает с %llu байтом.\r\n"
+      "Похоже, что файловая система повреждена.\r\n"}},
+    {MessageId::kTestDataMissing,
+     {"Hier ist was faul: %llu MByte Testdaten erwartet,\r\n"
+      "aber nur %llu gefunden!\r\n"
+      "Möglicherweise liegen Fehler im Dateisystem vor oder\r\n"
+      "ein anderer Prozess hat zwischenzeitlich Dateien gelöscht.\r\n",
+      "Шеф, здесь что-то не так.. %llu MByte тестовых данных\r\n"
+      "ожидалось, но только %llu найдено!\r\n"
+      "Вероятно, файловая система повреждена или другой\r\n"
+      "процесс удалил некоторые тестовые файлы.\r\n"}},
+    {MessageId::kOnlyPartTested,
+     {"Achtung: Nur %llu von %llu MByte getestet.\r\n",
+      "Внимание: Только %llu из %llu МБайт проверено.\r\n"}},
+    {MessageId::kMediumDoesNotKeepData,
+     {"Der Datenträger behält nicht, was auf ihn geschrieben wird: Zufallsdaten, die dieser "
+      "Test geschrieben hat, ließen sich nicht unverändert zurücklesen. Der Datenträger ist "
+      "defekt (womöglich unbemerkt schreibgeschützt); auch scheinbar fehlerfreie Testdaten "
+      "können von einem früheren Test stammen.\r\n",
+      "Диск не сохраняет то, что на него записывается: случайные данные, записанные этим "
+      "тестом, не удалось прочитать обратно без изменений. Диск неисправен (возможно, "
+      "незаметно стал доступен только для чтения); даже на вид безошибочные тестовые данные "
+      "могут остаться от предыдущего теста.\r\n"}},
+    {MessageId::kFileWriteFailed,
+     {"Fehler beim Schreiben der Datei '%s', Offset 0x%llx.",
+      "Ошибка записи файла '%s', смещение 0x%llx."}},
+    {MessageId::kTargetVolumeGone,
+     {"Das Ziel '%s' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+      "(wurde der Datenträger entfernt?).\r\n",
+      "Цель '%s' больше не находится на диске, на котором начался тест "
+      "(диск был извлечён?).\r\n"}},
+    {MessageId::kUnexpectedError,
+     {"Unerwarteter Fehler: %s\r\n",
+      "Непредвиденная ошибка: %s\r\n"}},
+    {MessageId::kFileCreateFailed,
+     {"Fehler beim Anlegen der Datei '%s'.",
+      "Ошибка создания файла '%s'."}},
+    {MessageId::kFileWriteFailedWriteOn,
+     {"Fehler beim Schreiben der Datei '%s', Offset 0x%llx.\r\n"
+      "Bis hierher geschriebene Testdaten können trotzdem geprüft werden.",
+      "Ошибка записи файла '%s', смещение 0x%llx.\r\n"
+      "По-прежнему можно проверить тестовые данные, записанные до этого момента."}},
+    {MessageId::kFileFlushFailed,
+     {"Fehler beim Finalisieren der Datei '%s'.",
+      "Ошибка финализации файла '%s'."}},
+    {MessageId::kFileCloseFailed,
+     {"Fehler beim Schließen der Datei '%s'.",
+      "Ошибка закрытия файла '%s'."}},
+    {MessageId::kMediumFullEarly,
+     {"Datenträger schneller als erwartet voll!\r\n"
+      "Zu Beginn waren %lld MByte frei, aber es konnten nur\r\n"
+      "%lld MByte geschrieben werden.\r\n",
+      "Диск был заполнен раньше, чем ожидалось!\r\n"
+      "Было доступно %llld МБайт, но только\r\n"
+      "%lld МБайт удалось записать.\r\n"}},
+    {MessageId::kAccessError,
+     {"Fehler beim Zugriff auf das Ziel.",
+      "Ошибка доступа"}},
+    {MessageId::kNotEnoughSpace,
+     {"Nicht genügend Speicherplatz für die angeforderte Datenmenge!",
+      "Недостаточно свободного пространства!"}},
+    {MessageId::kFreeSpaceCaption,
+     {"gesamter freier Platz (%llu MByte)",
+      "Весь доступный объём (%llu MByte)"}},
+    {MessageId::kSectorPluralSuffix,
+     {"en",
+      "s"}},
+    {MessageId::kDefectReport,
+     {"%s%sDer Datenträger ist wahrscheinlich defekt.\r\n"
+      "%s OK (%llu Sektor%s)\r\n"
+      "%s DATEN VERLOREN (%llu Sektor%s)\r\n"
+      "Details:\r\n"
+      "%s überschrieben (%llu Sektor%s)\r\n"
+      "%s leicht verfälscht (< 8 Bit/Sektor, %llu Sektor%s)\r\n"
+      "%s mit Datenmüll (%llu Sektor%s)\r\n"
+      "%s mehrfach genutzt (%llu Sektor%s)\r\n"
+      "Erster Fehler bei Offset: 0x%016llx\r\n"
+      "Soll: 0x%016llx\r\n"
+      "Ist: 0x%016llx\r\n"
+      "Zandrel Version 1.3\r\n",
+      "%s%sThe media is likely to be defective.\r\n"
+      "%s OK (%llu sector%s)\r\n"
+      "%s DATA LOST (%llu sector%s)\r\n"
+      "Details:%s overwritten (%llu sector%s)\r\n"
+      "%s slightly changed (< 8 bit/sector, %llu sector%s)\r\n"
+      "%s corrupted (%llu sector%s)\r\n"
+      "%s aliased memory (%llu sector%s)\r\n"
+      "First error at offset: 0x%016llx\r\n"
+      "Expected: 0x%016llx\r\n"
+      "Found: 0x%016llx\r\n"
+      "Zandrel version 1.3\r\n"}},
+    {MessageId::kEarlySignOverwritten,
+     {"von anderen Testdaten überschrieben",
+      "перезаписана другими тестовыми данными"}},
+    {MessageId::kEarlySignBlank,
+     {"leer (nur 0x00 oder 0xFF)",
+      "пуста (только 0x00 или 0xFF)"}},
+    {MessageId::kEarlySignCorrupted,
+     {"verfälscht",
+      "искажена"}},
+    {MessageId::kEarlyWarningFound,
+     {"Frühwarnung: Eine beim Schreiben zurückgelesene Stichprobe ist %s, Offset 0x%llx, "
+      "nach %llu MByte geschriebenen Testdaten.\r\n",
+      "Раннее предупреждение: прочитанная при записи выборка %s, смещение 0x%llx, "
+      "после записи %llu МБайт тестовых данных.\r\n"}},
+    {MessageId::kEarlyWarningMeaning,
+     {"Der Datenträger speichert sehr wahrscheinlich weniger, als er angibt, "
+      "höchstens etwa %llu MByte.\r\n",
+      "Скорее всего, диск хранит меньше, чем заявлено, не более примерно %llu МБайт.\r\n"}},
+    {MessageId::kEarlyWarningCliAdvice,
+     {"Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
+      "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
+      "Ctrl+C, а затем \"zandrel-cli verify\" покажет полный результат для уже записанных "
+      "данных; --stop-at-first-sign делает это сам."}},
+    {MessageId::kEarlyWarningDialogAdvice,
+     {"\"Abbrechen\" und danach \"Prüfen\" zeigt das vollständige Ergebnis für die bisher "
+      "geschriebenen Daten.\r\n",
+      "\"Прервать\", а затем \"Проверка\" покажет полный результат для уже записанных "
+      "данных.\r\n"}},
+    {MessageId::kNoErrorFound,
+     {"%sFertig, kein Fehler aufgetreten.\r\n"
+      "Sie können die Testdateien *.zdl jetzt löschen oder nach Belieben\r\n"
+      "nochmals überprüfen.\r\n",
+      "%sТест завершён без ошибок.\r\n"
+      "Теперь вы можете удалить тестовые файлы *.zdl или проверить их снова.\r\n"}},
+    {MessageId::kNoErrorFoundShort,
+     {"%sFertig, kein Fehler aufgetreten.\r\n",
+      "%sТест завершён без ошибок.\r\n"}},
+    {MessageId::kWriteRate,
+     {"Schreibrate: %s\r\n",
+      "Скорость записи: %s\r\n"}},
+    {MessageId::kReadRate,
+     {"Leserate: %s\r\n",
+      "Скорость чтения: %s\r\n"}},
+    {MessageId::kSpeedChartTitle,
+     {"Geschwindigkeit über den Datenträger",
+      "Скорость по всему диску"}},
+    {MessageId::kSpeedChartPosition,
+     {"Position",
+      "Позиция"}},
+    {MessageId::kSpeedChartRate,
+     {"Datenrate",
+      "Скорость передачи"}},
+    {MessageId::kWrite,
+     {"Schreiben",
+      "Запись"}},
+    {MessageId::kVerify,
+     {"Prüfen",
+      "Проверка"}},
+    {MessageId::kSpeedChartNoData,
+     {"Noch keine Messwerte.",
+      "Пока нет измерений."}},
+    {MessageId::kTimeLeft,
+     {"%s (noch %s)",
+      "%s (%s осталось)"}},
+    {MessageId::kSizeFormat,
+     {"%llu,%llu %cByte",
+      "%llu.%llu %cByte"}},
+    {MessageId::kChooseFolder,
+     {"Bitte wählen Sie einen Ordner",
+      "Пожалуйста, выберите папку"}},
+    {MessageId::kChooseTarget,
+     {"Ziel wählen",
+      "Выбрать цель"}},
+    {MessageId::kRefresh,
+     {"Aktualisieren",
+      "Обновить"}},
+    {MessageId::kWriteAndVerify,
+     {"Schreiben + Prüfen",
+      "Запись + проверка"}},
+    {MessageId::kTarget,
+     {"Ziel",
+      "Цель"}},
+    {MessageId::kAmount,
+     {"Datenmenge",
+      "Объём данных"}},
+    {MessageId::kOnly,
+     {"nur",
+      "Только"}},
+    {MessageId::kVerifyEndless,
+     {"Prüfen als Dauertest",
+      "Бесконечная проверка"}},
+    {MessageId::kDialogDirectIoNote,
+     {"Hinweis: Das Ziel wird ohne Direct I/O gelesen.\r\n",
+      "Примечание: цель читается без Direct I/O.\r\n"}},
+    {MessageId::kDialogVerifyAgain,
+     {"„Prüfen“",
+      "«Проверка»"}},
+    {MessageId::kSpeedChartMenu,
+     {"Geschwindigkeit über den Datenträger anzeigen",
+      "Показать скорость по всему диску"}},
+    {MessageId::kProgressCaption,
+     {"Zandrel | Fortschritt",
+      "Zandrel | Прогресс"}},
+    {MessageId::kStopping,
+     {"Wird abgebrochen …",
+      "Прерывается …"}},
+    {MessageId::kCancel,
+     {"Abbrechen",
+      "Прервать"}},
+    {MessageId::kCopyToClipboard,
+     {"In Zwischenablage kopieren",
+      "Копировать в буфер обмена"}},
+    {MessageId::kVerifyPass,
+     {"Prüfen (Durchgang %llu)",
+      "Проверка (проход %llu)"}},
+    {MessageId::kCliDirectIoNote,
+     {"Hinweis: Das Dateisystem des Ziels erlaubt keinen direkten Zugriff. Zandrel schreibt "
+      "und liest deshalb über den Zwischenspeicher des Systems und verwirft ihn nach jedem "
+      "Zugriff.",
+      "Примечание: файловая система цели не допускает прямого доступа. Поэтому Zandrel "
+      "пишет и читает через системный кэш и сбрасывает его после каждого обращения."}},
+    {MessageId::kSpeedCsvExists,
+     {"Die Datei '%s' existiert bereits und bleibt unverändert; bitte für --speed-csv "
+      "einen neuen Namen angeben.",
+      "Файл '%s' уже существует и не будет изменён; укажите для --speed-csv новое "
+      "имя."}},
+    {MessageId::kSpeedCsvCreateFailed,
+     {"Fehler beim Anlegen der Datei '%s': %s",
+      "Ошибка создания файла '%s': %s"}},
+    {MessageId::kSpeedCsvWriteFailed,
+     {"Fehler beim Schreiben der Datei '%s': %s",
+      "Ошибка записи файла '%s': %s"}},
+    {MessageId::kCliVerifyAgain,
+     {"„zandrel-cli verify“",
+      "«zandrel-cli verify»"}},
+    {MessageId::kBadAmount,
+     {"--mb erwartet eine Datenmenge in MByte aus den Ziffern 0 bis 9, nicht '%s'.",
+      "--mb ожидает объём данных в МБайт из цифр от 0 до 9, а не '%s'."}},
+    {MessageId::kOutputLost,
+     {"Die Ausgabe auf stdout konnte nicht geschrieben werden (%s); "
+      "das Ergebnis ist verloren.",
+      "Не удалось записать вывод в stdout (%s); результат потерян."}},
+    {MessageId::kStoppedWithWrongSectors,
+     {"Abgebrochen. Bis dahin %llu fehlerhafte Sektoren in %llu MByte gefunden.",
+      "Прервано. До этого момента найдено ошибочных секторов: %llu в %llu МБайт."}},
+    {MessageId::kThreadStartFailed,
+     {"Der Test konnte nicht gestartet werden: %s\r\n",
+      "Не удалось запустить тест: %s\r\n"}},
+    {MessageId::kNoneChosen,
+     {"(keines gewählt)",
+      "(ничего не выбрано)"}},
+    {MessageId::kPlainFreeSpaceCaption,
+     {"gesamter freier Platz",
+      "Весь доступный объём"}},
+    {MessageId::kNoTestData,
+     {"Keine Testdaten vorhanden.",
+      "Нет записанных данных для тестирования."}},
+    {MessageId::kTestDataPresent,
+     {"%llu MByte Testdaten vorhanden.",
+      "Записанные тестовые данные: %llu МБайт."}},
+    {MessageId::kDeleteFiles,
+     {"Dateien *.zdl bitte löschen.",
+      "Пожалуйста, удалите файлы *.zdl."}},
+    {MessageId::kHeldByAnotherRun,
+     {"Die Testdateien werden gerade von einem anderen laufenden Test benutzt.",
+      "Тестовые файлы сейчас используются другим запущенным тестом."}},
+    {MessageId::kCacheNotRuledOut,
+     {"Hinweis: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger "
+      "gelesen wurde und nicht aus dem Zwischenspeicher des Systems (keine Berechtigung "
+      "für das Gerät oder unbekannter Dateisystemtreiber). Ein Ergebnis ohne Fehler ist "
+      "deshalb nicht verlässlich. Bitte den Datenträger aushängen oder abziehen und "
+      "wieder anstecken, dann %s starten.",
+      "Примечание: Zandrel не смог гарантировать, что при проверке данные читались с "
+      "диска, а не из системного кэша (нет прав на устройство или неизвестный драйвер "
+      "файловой системы). Поэтому результат без ошибок ненадёжен. Отмонтируйте диск или "
+      "извлеките и снова подключите его, затем запустите %s."}},
+    {MessageId::kExistingFiles,
+     {"Schreiben nicht möglich, weil Dateien existieren.",
+      "Невозможно записать из-за существующих файлов."}},
+    {MessageId::kWrongLengths,
+     {"Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben.",
+      "Проверка невозможна, так как один или несколько тестовых файлов имеют некорректный размер"}},
+    {MessageId::kAmountZero,
+     {"Datenmenge darf nicht 0 sein!",
+      "Объём данных не должен равняться нулю! Алло, гений!"}},
+    {MessageId::kCapacityWarning,
+     {"Achtung: Es werden nur %llu MByte getestet, der Datenträger hat aber eine "
+      "Gesamtkapazität von %llu MByte. Dadurch werden unter Umständen nicht alle "
+      "Fehler gefunden. Für zuverlässige Ergebnisse testen Sie bitte nur frisch "
+      "formatierte Datenträger. (Auf NTFS-Laufwerken ist ein kleiner Teil der "
+      "Kapazität reserviert und diese Meldung daher normal.)",
+      "Внимание: тестируется только %llu МБайт, когда полный объём %llu МБайт. "
+      "Следовательно, тест может не найти всех ошибок. Для более точных "
+      "результатов, пожалуйста, отформатируйте диск. (На NTFS-томах небольшой "
+      "объём пространства зерезервирован, поэтому это сообщение - нормально.)"}},
+};
+
+constexpr bool InIdOrder() {
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    if (static_cast<size_t>(kRows[i].id) != i) return false;
+  }
+  return std::size(kRows) == static_cast<size_t>(MessageId::kCount);
+}
+static_assert(InIdOrder(), "one row per MessageId, in its order");
+
+}  // namespace
+
+const char* TextIn(MessageId id, Language language) {
+  return kRows[static_cast<size_t>(id)].text[static_cast<size_t>(language)];
+}
+
+}  // namespace zandrel

@@ -1,0 +1,116 @@
+// Every text the user sees that follows the interface language: one table
+// keyed by MessageId, one column per language (texts.cpp). A further
+// language is one more column. Depends on nothing else of the program.
+#pragma once
+
+#include <cstdint>
+
+namespace zandrel {
+
+// 0 (German) at start; 1 selects the second language, every other value
+// German. Written only by SetLanguage (the main dialog's radio buttons, the
+// command line's --lang).
+extern int32_t g_language;
+
+void SetLanguage(int32_t language);
+
+// The columns of the table.
+enum class Language : int32_t { kGerman = 0, kSecond = 1 };
+inline constexpr int32_t kLanguageCount = 2;
+
+// The column that `language` (a value of g_language) selects.
+constexpr Language LanguageOf(int32_t language) {
+  return language == 1 ? Language::kSecond : Language::kGerman;
+}
+
+// Formats take the same arguments in the same order in every language.
+enum class MessageId : int32_t {
+  kFileOpenFailed,
+  kFileReadFailed,
+  kFileSizeNotWholeUnits,
+  kTestDataMissing,
+  kOnlyPartTested,
+  kMediumDoesNotKeepData,
+  kFileWriteFailed,
+  kTargetVolumeGone,
+  kUnexpectedError,
+  kFileCreateFailed,
+  kFileWriteFailedWriteOn,
+  kFileFlushFailed,
+  kFileCloseFailed,
+  kMediumFullEarly,
+  kAccessError,
+  kNotEnoughSpace,
+  kFreeSpaceCaption,
+  kSectorPluralSuffix,
+  kDefectReport,
+  kEarlySignOverwritten,
+  kEarlySignBlank,
+  kEarlySignCorrupted,
+  kEarlyWarningFound,
+  kEarlyWarningMeaning,
+  kEarlyWarningCliAdvice,
+  kEarlyWarningDialogAdvice,
+  kNoErrorFound,
+  kNoErrorFoundShort,
+  kWriteRate,
+  kReadRate,
+  kSpeedChartTitle,
+  kSpeedChartPosition,
+  kSpeedChartRate,
+  kWrite,
+  kVerify,
+  kSpeedChartNoData,
+  kTimeLeft,
+  kSizeFormat,
+  kChooseFolder,
+  kChooseTarget,
+  kRefresh,
+  kWriteAndVerify,
+  kTarget,
+  kAmount,
+  kOnly,
+  kVerifyEndless,
+  kDialogDirectIoNote,
+  kDialogVerifyAgain,
+  kSpeedChartMenu,
+  kProgressCaption,
+  kStopping,
+  kCancel,
+  kCopyToClipboard,
+  kVerifyPass,
+  kCliDirectIoNote,
+  kSpeedCsvExists,
+  kSpeedCsvCreateFailed,
+  kSpeedCsvWriteFailed,
+  kCliVerifyAgain,
+  kBadAmount,
+  kOutputLost,
+  kStoppedWithWrongSectors,
+  kThreadStartFailed,
+  kNoneChosen,
+  kPlainFreeSpaceCaption,
+  kNoTestData,
+  kTestDataPresent,
+  kDeleteFiles,
+  kHeldByAnotherRun,
+  kCacheNotRuledOut,
+  kExistingFiles,
+  kWrongLengths,
+  kAmountZero,
+  kCapacityWarning,
+  kCount  // not a message
+};
+
+// The text of `id` in `language`; copies nothing.
+const char* TextIn(MessageId id, Language language);
+
+// The text of `id` by g_language; copies nothing.
+inline const char* LangText(MessageId id) { return TextIn(id, LanguageOf(g_language)); }
+
+// Returns one of the two texts of a pair by g_language; copies nothing.
+inline const char* LangText(const char* german, const char* second) {
+  return g_language == 1 ? second : german;
+}
+
+}  // namespace zandrel
