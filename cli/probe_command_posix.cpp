@@ -32,6 +32,8 @@ namespace zandrel::cli {
 namespace {
 
 using namespace zandrel::probe;
+// The probe's verdict, not the run's (run/run_notes.h).
+using zandrel::probe::Verdict;
 
 constexpr unsigned long long kMB = 1ull << 20;
 
