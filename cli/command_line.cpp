@@ -92,6 +92,10 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
                   "Do not ask for confirmation (otherwise the device name must be typed)");
   probe->add_flag("--undo", options->undo,
                   "Only undo an interrupted probe of DEVICE from its journal");
+  probe->add_flag("--fix", options->fix,
+                  "For a counterfeit, after the probe: a new partition table with one partition "
+                  "ending below the real capacity, formatted FAT32 (up to 32 GB) or exFAT; asks again")
+      ->excludes("--undo");
   probe->add_option("--journal-dir", options->journalDir,
                     "Folder for the undo journal on this computer's disk (default: "
                     "$ZANDREL_PROBE_JOURNAL_DIR or /var/lib/zandrel)")

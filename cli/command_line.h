@@ -3,7 +3,7 @@
 //                                              [--stop-at-first-sign] [--speed-csv FILE]
 //   zandrel-cli [--lang de|ru] [--json] verify DIR [--endless] [--speed-csv FILE]
 //   zandrel-cli [--lang de|ru] [--json] status DIR
-//   zandrel-cli [--lang de|ru] [--json] probe  DEVICE [--yes] [--undo] [--journal-dir DIR]
+//   zandrel-cli [--lang de|ru] [--json] probe  DEVICE [--yes] [--undo] [--fix] [--journal-dir DIR]
 //                                              (Linux)
 //   zandrel-cli --help | --version
 #pragma once
@@ -27,6 +27,7 @@ struct CliOptions {
   bool yes = false;                     // probe: no confirmation asked
   bool undo = false;                    // probe: only undo an interrupted probe
   std::optional<std::string> journalDir;  // probe: where the undo journal goes
+  bool fix = false;                     // probe: repartition a counterfeit below its real size
 };
 
 // Parses the arguments. Returns nothing when the program ends right here:

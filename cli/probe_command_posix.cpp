@@ -1,10 +1,19 @@
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +24,7 @@
 #include "cli/probe_texts.h"
 #include "cli/stop_request.h"
 #include "engine/text_format.h"
+#include "probe/fix_plan.h"
 #include "probe/linux_block_device.h"
 #include "probe/probe.h"
 #include "texts/version.h"
@@ -23,7 +33,7 @@ namespace zandrel::cli {
 namespace {
 
 using namespace zandrel::probe;
-// The probe's verdict, not the test run's.
+// The probe's verdict, not the run's (run/run_notes.h).
 using zandrel::probe::Verdict;
 
 constexpr unsigned long long kMB = 1ull << 20;
@@ -63,7 +73,7 @@ std::string JournalFolder(const CliOptions& options) {
 }
 
 // The result in words, the lines of the text report.
-std::string Report(const ProbeResult& r) {
+std::string Report(const ProbeResult& r, const std::string& path) {
   const unsigned long long claimed = r.claimedBytes / kMB, real = r.realBytes / kMB;
   std::string text;
   auto add = [&](const std::string& line) { text += line + "\n"; };
@@ -81,13 +91,103 @@ std::string Report(const ProbeResult& r) {
   add(ProbeFiguresText(r.blocksWritten, r.blocksRead, r.seconds));
   if (r.restored) add(ProbeRestoredText());
   if (r.verdict == Verdict::kGenuine) add(ProbeGenuineAdvice());
-  if (IsCounterfeit(r.verdict)) add(ProbeCounterfeitAdvice(real));
+  if (IsCounterfeit(r.verdict)) add(ProbeCounterfeitAdvice(real, path));
   return text;
+}
+
+// Runs a system tool with `input` on its standard input; its standard
+// output is returned (and kept off ours, which may carry the JSON), its
+// errors go to ours. False, with what went wrong in *error, when it could
+// not run or did not exit 0.
+bool RunTool(const std::vector<std::string>& argv, const std::string& input, std::string* output,
+             std::string* error) {
+  int in[2], out[2];
+  if (pipe(in) != 0) return *error = argv[0] + ": " + std::strerror(errno), false;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return *error = argv[0] + ": " + std::strerror(errno), false;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "%s: %s\n", args[0], std::strerror(errno));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (pid > 0 && !input.empty()) (void)!write(in[1], input.data(), input.size());
+  close(in[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return *error = argv[0] + ": " + std::strerror(errno), false;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  *error = argv[0] + (WIFEXITED(status) ? " exit " + std::to_string(WEXITSTATUS(status)) : " killed");
+  return false;
+}
+
+bool IsBlockDevice(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+// Writes the partition table and formats the partition. The kernel shows
+// the partition as DEVICE1 (DEVICEp1 after a digit); where it does not
+// (a loop device without partition scanning), the partition is formatted
+// through a loop device of its own at its offset.
+bool ApplyFix(const std::string& path, uint32_t blockSize, const FixPlan& plan, std::string* error) {
+  const uint64_t start = plan.startByte / blockSize, size = plan.bytes / blockSize;
+  const std::string script = SfdiskScript(plan, blockSize);
+  std::string out;
+  if (!RunTool({"sfdisk", "--quiet", "--wipe", "always", "--wipe-partitions", "always", path}, script, &out, error)) {
+    // sfdisk also fails when only telling the kernel failed (a loop device
+    // without partition scanning); the table on the device decides.
+    std::string dump, dumpError;
+    if (!RunTool({"sfdisk", "--dump", path}, "", &dump, &dumpError)) return false;
+    std::string squeezed;
+    for (char c : dump)
+      if (c != ' ') squeezed += c;
+    if (squeezed.find("start=" + std::to_string(start) + ",size=" + std::to_string(size) + ",") == std::string::npos)
+      return false;
+    error->clear();
+  }
+  std::string node = path + (std::isdigit(static_cast<unsigned char>(path.back())) ? "p1" : "1");
+  for (int i = 0; i < 30 && !IsBlockDevice(node); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string loop;
+  if (!IsBlockDevice(node)) {
+    out.clear();
+    if (!RunTool({"losetup", "--find", "--show", "--offset", std::to_string(plan.startByte), "--sizelimit",
+                  std::to_string(plan.bytes), path},
+                 "", &out, error))
+      return false;
+    loop = out.substr(0, out.find('\n'));
+    node = loop;
+  }
+  out.clear();
+  const bool formatted = plan.fileSystem == "FAT32" ? RunTool({"mkfs.vfat", "-F", "32", node}, "", &out, error)
+                                                    : RunTool({"mkfs.exfat", node}, "", &out, error);
+  if (!loop.empty()) {
+    std::string ignored, detachError;
+    RunTool({"losetup", "--detach", loop}, "", &ignored, &detachError);
+  }
+  return formatted;
 }
 
 nlohmann::ordered_json Document(const CliOptions& options, const DeviceDescription& d,
                                 const ProbeResult& r, const std::string& journal,
-                                const std::string& report) {
+                                const std::string& report, const std::optional<FixPlan>& fixed) {
   nlohmann::ordered_json doc;
   doc["version"] = ZANDREL_VERSION;
   doc["command"] = "probe";
@@ -114,6 +214,13 @@ nlohmann::ordered_json Document(const CliOptions& options, const DeviceDescripti
   doc["restored"] = r.restored || (options.undo && r.verdict == Verdict::kGenuine);
   doc["restored_earlier"] = r.restoredEarlier;
   doc["journal"] = r.verdict == Verdict::kUnfinished || r.verdict == Verdict::kKilled ? nlohmann::ordered_json(JsonText(journal)) : nullptr;
+  if (fixed) {
+    doc["fix"] = {{"partition_start_byte", fixed->startByte},
+                  {"partition_bytes", fixed->bytes},
+                  {"file_system", fixed->fileSystem}};
+  } else {
+    doc["fix"] = nullptr;
+  }
   doc["report"] = report;
   return doc;
 }
@@ -162,6 +269,10 @@ int ProbeCommand(const CliOptions& options) {
   std::atomic<bool> stop{false};
   ProbeOptions probeOptions;
   probeOptions.stop = &stop;
+  // A fixed number of samples instead of the measured choice: tests that
+  // stop the probe at a given byte, and comparisons.
+  if (const char* samples = std::getenv("ZANDREL_PROBE_SAMPLES"); samples && *samples)
+    probeOptions.samples = static_cast<uint32_t>(std::strtoul(samples, nullptr, 10));
   probeOptions.onPhase = [](int phase) { Line(stderr, ProbePhaseText(phase)); };
   // The probe runs on a thread of its own; this one turns a signal into the
   // stop request the probe polls.
@@ -181,6 +292,7 @@ int ProbeCommand(const CliOptions& options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   worker.join();
+  device.reset();  // sfdisk and mkfs below need the device, and O_EXCL keeps them out
 
   std::string report;
   int status = kExitOk;
@@ -204,17 +316,53 @@ int ProbeCommand(const CliOptions& options) {
       if (options.undo) {
         report = std::string(result.restoredEarlier ? ProbeRestoredEarlierText() : ProbeNothingToUndoText()) + "\n";
       } else {
-        report = Report(result);
+        report = Report(result, path);
         status = IsCounterfeit(result.verdict) ? kExitDefective : kExitOk;
       }
   }
+
+  std::optional<FixPlan> fixed;
+  size_t printed = 0;  // of the report, already shown before a question
+  if (options.fix && (status == kExitOk || status == kExitDefective)) {
+    std::optional<FixPlan> plan = PlanFix(result.realBytes);
+    const bool counterfeit = IsCounterfeit(result.verdict) && result.restored;
+    std::string fixError;
+    if (result.verdict == Verdict::kGenuine) {
+      report += FormatText(ProbeFixGenuineText(), path) + "\n";
+      status = kExitRefused;
+    } else if (!counterfeit) {
+      report += FormatText(ProbeFixNotProbedText(), path) + "\n";
+      status = kExitRefused;
+    } else if (!plan) {
+      report += FormatText(ProbeFixTooSmallText(), path) + "\n";
+      status = kExitRefused;
+    } else {
+      std::string answer;
+      if (!options.yes) {
+        // The verdict first, then the question.
+        WriteText(options.json ? stderr : stdout, report);
+        printed = report.size();
+        WriteText(stderr, ProbeFixConfirmText(path, d.facts.name, plan->bytes / kMB, plan->fileSystem));
+      }
+      if (!options.yes && (!std::getline(std::cin, answer) || (answer != d.facts.name && answer != path))) {
+        report += std::string(ProbeNotConfirmedText()) + "\n";
+        status = kExitRefused;
+      } else if (ApplyFix(path, d.identity.blockSize, *plan, &fixError)) {
+        report += ProbeFixDoneText(path, plan->bytes / kMB, plan->fileSystem) + "\n";
+        fixed = plan;
+      } else {
+        report += FormatText(ProbeFixFailedText(), fixError) + "\n";
+        status = kExitFailed;
+      }
+    }
+  }
   if (options.json) {
-    WriteText(stderr, report);
-    WriteText(stdout, Document(options, d, result, journalPath, report)
+    WriteText(stderr, report.substr(printed));
+    WriteText(stdout, Document(options, d, result, journalPath, report, fixed)
                               .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
                           "\n");
   } else {
-    WriteText(result.verdict == Verdict::kForeignJournal ? stderr : stdout, report);
+    WriteText(result.verdict == Verdict::kForeignJournal ? stderr : stdout, report.substr(printed));
   }
   return status;
 }

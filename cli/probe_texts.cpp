@@ -177,12 +177,52 @@ const char* ProbeGenuineAdvice() {
                   "Далее: полный тест (zandrel-cli write) проверит каждый сектор.");
 }
 
-std::string ProbeCounterfeitAdvice(unsigned long long realMB) {
+std::string ProbeCounterfeitAdvice(unsigned long long realMB, const std::string& path) {
   return FormatText(LangText("Als Nächstes: Auf diesem Gerät höchstens %llu MByte nutzen, etwa mit "
-                             "einer Partition, die darunter endet.",
+                             "einer Partition, die darunter endet; das erledigt 'zandrel-cli probe --fix %s'.",
                              "Далее: используйте на этом устройстве не более %llu МБайт, например "
-                             "с разделом, который заканчивается ниже этой границы."),
-                    realMB);
+                             "с разделом, который заканчивается ниже этой границы; это сделает "
+                             "'zandrel-cli probe --fix %s'."),
+                    realMB, path);
+}
+
+std::string ProbeFixConfirmText(const std::string& path, const std::string& name, unsigned long long mb,
+                                const std::string& fileSystem) {
+  return FormatText(
+      LangText("Die Reparatur löscht alles auf %s und legt eine neue Partition von %llu MByte mit "
+               "%s an, die unterhalb der echten Kapazität endet. Zum Bestätigen bitte den "
+               "Gerätenamen (%s) eingeben: ",
+               "Исправление удаляет всё на %s и создаёт новый раздел размером %llu МБайт с %s, "
+               "который заканчивается ниже реальной ёмкости. Для подтверждения введите имя "
+               "устройства (%s): "),
+      path, mb, fileSystem, name);
+}
+
+const char* ProbeFixGenuineText() {
+  return LangText("Keine Reparatur: %s hält, was es verspricht; Partitionen und Dateien bleiben, wie sie sind.",
+                  "Исправление не нужно: %s хранит заявленный объём; разделы и файлы остаются как есть.");
+}
+
+const char* ProbeFixNotProbedText() {
+  return LangText("Keine Reparatur: Die Prüfung von %s ist nicht abgeschlossen.",
+                  "Исправление не выполнено: проверка %s не завершена.");
+}
+
+const char* ProbeFixTooSmallText() {
+  return LangText("Keine Reparatur: Auf %s ist zu wenig echter Speicher für eine Partition.",
+                  "Исправление не выполнено: на %s слишком мало реальной памяти для раздела.");
+}
+
+std::string ProbeFixDoneText(const std::string& path, unsigned long long mb, const std::string& fileSystem) {
+  return FormatText(LangText("Repariert: %s hat jetzt eine Partition von %llu MByte mit %s; mehr hält es "
+                             "nicht. Als Nächstes: der vollständige Test der Partition.",
+                             "Исправлено: на %s теперь раздел размером %llu МБайт с %s; больше оно не "
+                             "хранит. Далее: полный тест этого раздела."),
+                    path, mb, fileSystem);
+}
+
+const char* ProbeFixFailedText() {
+  return LangText("Die Reparatur ist fehlgeschlagen: %s", "Исправление не удалось: %s");
 }
 
 std::string ProbeUnfinishedText(int failedStep, const std::string& systemText,

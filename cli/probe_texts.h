@@ -49,7 +49,17 @@ const char* ProbeStoppedText();
 const char* ProbeNothingToUndoText();
 // What to do next.
 const char* ProbeGenuineAdvice();
-std::string ProbeCounterfeitAdvice(unsigned long long realMB);
+// The path goes into the --fix command it offers.
+std::string ProbeCounterfeitAdvice(unsigned long long realMB, const std::string& path);
+// --fix: the new partition (MByte) and its file system ("FAT32", "exFAT").
+std::string ProbeFixConfirmText(const std::string& path, const std::string& name, unsigned long long mb,
+                                const std::string& fileSystem);
+const char* ProbeFixGenuineText();   // %s path
+const char* ProbeFixNotProbedText(); // %s path
+const char* ProbeFixTooSmallText();  // %s path
+std::string ProbeFixDoneText(const std::string& path, unsigned long long mb, const std::string& fileSystem);
+// %s the tool that failed and what it said.
+const char* ProbeFixFailedText();
 // Could not finish: the failed step, the journal, the device.
 std::string ProbeUnfinishedText(int failedStep, const std::string& systemText,
                                 const std::string& journal, const std::string& device);

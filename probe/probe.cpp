@@ -1,6 +1,7 @@
 #include "probe/probe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -73,6 +74,7 @@ class Prober {
     return Finish(Verdict::kUnfinished);
   }
 
+  uint32_t ChooseSamples();
   void Plan();
   Fingerprint TakeFingerprint(uint64_t block);
   bool FingerprintMatches(const Fingerprint& f, const RunId& run);
@@ -86,6 +88,7 @@ class Prober {
   };
   Seen ReadStamp(uint64_t block);
   void SearchLowRegion();
+  bool ConfirmPeriod(uint64_t multiple);
   void NoteWrap(uint64_t from, uint64_t onto);
   bool Restore(const std::vector<JournalEntry>& entries, const RunId& run);
   ProbeResult UndoAndFinish(Verdict v);
@@ -104,6 +107,8 @@ class Prober {
   RunId m_run;
   uint64_t m_resolution = 1;  // blocks
   uint64_t m_spacing = 1;     // blocks between samples
+  uint32_t m_sampleCount = 0;
+  int m_confirmations = 0;
   std::vector<uint64_t> m_samples;
   std::vector<Run> m_flush;
   std::vector<JournalEntry> m_entries;
@@ -111,9 +116,37 @@ class Prober {
   bool m_flushed = false;     // the flush area was written at least once
 };
 
+// On a slow stick the time goes into requests (four a sample: save, stamp,
+// write back, check) and into the low region, one sample spacing read in
+// one go. With L seconds a request and T seconds a byte, K samples cost
+// a genuine device about 5·L·K + N·T/K (it also reads every sample back),
+// least at K = sqrt(N·T / (5·L)); a wrapping one about 4·L·K plus a part
+// of N·T/K (SearchLowRegion stops early). K = sqrt(N·T / (12·L)) serves
+// both: the genuine one pays under a tenth more than its least, and a
+// 1 TiB stick that wraps at 64 GiB stays under a minute at 20 ms a request
+// (bench/probe_speed.sh). L and T are measured on the device: one
+// single-block read and one 1 MByte read.
+uint32_t Prober::ChooseSamples() {
+  if (m_opt.samples != 0) return m_opt.samples;
+  const auto count = static_cast<uint32_t>(std::min<uint64_t>(m_n, (1u << 20) / m_bs));
+  Buffer buf = NewBuffer(size_t{count} * m_bs);
+  const double t0 = m_dev.Now();
+  Read(0, 1, buf.get());
+  const double t1 = m_dev.Now();
+  Read(0, count, buf.get());
+  const double t2 = m_dev.Now();
+  const double latency = t1 - t0;
+  const double perByte = std::max(0.0, (t2 - t1) - latency) / (static_cast<double>(count) * m_bs);
+  if (latency <= 1e-7) return ProbeOptions::kMaxSamples;
+  const double k = std::sqrt(static_cast<double>(m_n) * m_bs * perByte / (12 * latency));
+  return static_cast<uint32_t>(
+      std::clamp(k, double{ProbeOptions::kMinSamples}, double{ProbeOptions::kMaxSamples}));
+}
+
 void Prober::Plan() {
   m_resolution = std::max<uint64_t>(1, m_opt.resolutionBytes / m_bs);
-  m_spacing = RoundUp(std::max<uint64_t>(m_resolution, (m_n + m_opt.samples - 1) / std::max(1u, m_opt.samples)),
+  m_sampleCount = ChooseSamples();
+  m_spacing = RoundUp(std::max<uint64_t>(m_resolution, (m_n + m_sampleCount - 1) / m_sampleCount),
                       m_resolution);
   for (uint64_t b = m_spacing; b < m_n - 1; b += m_spacing) m_samples.push_back(b);
   m_samples.push_back(m_n - 1);
@@ -230,18 +263,65 @@ void Prober::NoteWrap(uint64_t from, uint64_t onto) {
 // Every sample past the real end lands somewhere below it. The first sample
 // at or past it lands within one spacing of block 0, so its stamp turns up
 // in the low region, and the distance is the real size exactly.
+//
+// The region is read from both ends towards the middle, and the first stamp
+// found there ends the search once the real size it implies is confirmed:
+// a device that wraps m times puts the samples of its k-th wrap at
+// (−k·R) mod S, and for some k ≤ m that lies within S/(m+1) of one end
+// (Dirichlet), so a 1 TiB stick with 64 GiB reads a sixteenth or less.
 void Prober::SearchLowRegion() {
   const uint64_t end = std::min(m_spacing, m_n);
-  Buffer buf = NewBuffer(size_t{kChunkBlocks} * m_bs);
-  for (uint64_t at = 0; at < end; at += kChunkBlocks) {
+  const uint64_t piece = std::max<uint64_t>(1, (4u << 20) / m_bs);  // blocks a read
+  const uint64_t chunks = (end + piece - 1) / piece;
+  Buffer buf = NewBuffer(piece * m_bs);
+  uint64_t low = 0, high = chunks;
+  bool fromTop = false;
+  while (low < high) {
     if (StopRequested()) return;
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kChunkBlocks, end - at));
+    const uint64_t at = (fromTop ? --high : low++) * piece;
+    fromTop = !fromTop;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(piece, end - at));
     if (!Read(at, count, buf.get()).ok()) continue;
+    uint64_t found = 0;
     for (uint32_t i = 0; i < count; ++i) {
       const BlockSeen seen = Inspect(m_run, at + i, buf.get() + size_t{i} * m_bs, m_bs);
-      if (seen.kind == BlockSeen::kOtherStamp && seen.stampedBlock > at + i) NoteWrap(seen.stampedBlock, at + i);
+      if (seen.kind == BlockSeen::kOtherStamp && seen.stampedBlock > at + i) {
+        NoteWrap(seen.stampedBlock, at + i);
+        found = seen.stampedBlock - (at + i);
+      }
+    }
+    if (found != 0 && m_confirmations++ < 4 && ConfirmPeriod(found)) return;
+  }
+}
+
+// A stamp found d blocks below its address means the real size R divides
+// d (writes land on b mod R). Each divisor r of d, smallest first, is
+// tried with one read: the first sample s ≥ r keeps its stamp at s − r only
+// if R divides r, so the first that holds it is R. Too many divisors to
+// try: the whole region is read instead.
+bool Prober::ConfirmPeriod(uint64_t multiple) {
+  std::vector<uint64_t> divisors, large;
+  for (uint64_t k = 1; k * k <= multiple; ++k) {
+    if (multiple % k != 0) continue;
+    divisors.push_back(k);
+    if (k * k != multiple) large.push_back(multiple / k);
+  }
+  divisors.insert(divisors.end(), large.rbegin(), large.rend());
+  constexpr size_t kMaxTries = 256;
+  size_t tries = 0;
+  for (uint64_t r : divisors) {
+    const auto s = std::lower_bound(m_samples.begin(), m_samples.end(), r);
+    if (s == m_samples.end()) continue;
+    if (++tries > kMaxTries) return false;
+    const Seen seen = ReadStamp(*s - r);
+    if (seen.status.ok() && seen.what.kind == BlockSeen::kOtherStamp && seen.what.stampedBlock == *s) {
+      m_wrapPeriod = r;
+      m_result.wrapFromByte = *s * m_bs;
+      m_result.wrapOntoByte = (*s - r) * m_bs;
+      return true;
     }
   }
+  return false;
 }
 
 bool Prober::Restore(const std::vector<JournalEntry>& entries, const RunId& run) {
@@ -399,8 +479,12 @@ ProbeResult Prober::Probe() {
   // Narrow the boundary down between the last good and the first bad sample.
   uint32_t phase = 1;
   while (found && m_wrapPeriod == 0 && hi - lo > m_resolution) {
-    const uint64_t step = RoundUp(std::max<uint64_t>(m_resolution, (hi - lo + m_opt.samples - 1) / m_opt.samples),
-                                  m_resolution);
+    // Each round costs a flush; two or three rounds of sqrt(gap) stamps
+    // are cheaper than one of the whole gap.
+    const uint64_t gap = (hi - lo + m_resolution - 1) / m_resolution;
+    const uint64_t want = std::clamp<uint64_t>(
+        static_cast<uint64_t>(std::ceil(std::sqrt(static_cast<double>(gap)))), 32, m_sampleCount);
+    const uint64_t step = RoundUp(std::max<uint64_t>(m_resolution, (hi - lo + want - 1) / want), m_resolution);
     std::vector<uint64_t> points;
     for (uint64_t b = lo + step; b < hi; b += step) points.push_back(b);
     if (points.empty()) break;

@@ -19,8 +19,11 @@ namespace zandrel::probe {
 struct ProbeOptions {
   // Samples spread over the whole device; more samples, a smaller low
   // region to read (docs/probe.md). The sample spacing is never below
-  // `resolutionBytes`.
-  uint32_t samples = 8192;
+  // `resolutionBytes`. 0: chosen from the device's measured cost per
+  // request and per byte, between kMinSamples and kMaxSamples.
+  uint32_t samples = 0;
+  static constexpr uint32_t kMinSamples = 64;
+  static constexpr uint32_t kMaxSamples = 8192;
   // How close the real capacity is found.
   uint64_t resolutionBytes = 1 << 20;
   // Written after the stamps and before reading them back, so that a cache

@@ -71,9 +71,10 @@ void SimBlockDevice::WriteOne(uint64_t block, const uint8_t* data) {
 }
 
 // Counts the request's time; true when it times out.
-bool SimBlockDevice::Slow(uint64_t first, uint32_t count) {
+bool SimBlockDevice::Slow(uint64_t first, uint32_t count, double rate) {
   ++m_requests;
   m_clock += m_kind.latency;
+  if (rate > 0) m_clock += static_cast<double>(count) * m_kind.blockSize / rate;
   if (m_kind.behaviour == SimKind::kTimeout && first + count > m_kind.realBlocks) {
     m_clock += m_kind.timeout;
     return true;
@@ -82,7 +83,7 @@ bool SimBlockDevice::Slow(uint64_t first, uint32_t count) {
 }
 
 IoStatus SimBlockDevice::Read(uint64_t first, uint32_t count, void* buffer) {
-  if (Slow(first, count)) return {IoStatus::kTimeout, 110};
+  if (Slow(first, count, m_kind.readRate)) return {IoStatus::kTimeout, 110};
   if (m_kind.behaviour == SimKind::kReadErrors && first + count > m_kind.realBlocks)
     return {IoStatus::kIoError, 5};
   auto* out = static_cast<uint8_t*>(buffer);
@@ -91,7 +92,8 @@ IoStatus SimBlockDevice::Read(uint64_t first, uint32_t count, void* buffer) {
 }
 
 IoStatus SimBlockDevice::Write(uint64_t first, uint32_t count, const void* buffer) {
-  if (Slow(first, count)) return {IoStatus::kTimeout, 110};
+  if (Slow(first, count, m_kind.writeRate)) return {IoStatus::kTimeout, 110};
+  m_bytesWritten += uint64_t{count} * m_kind.blockSize;
   const auto* in = static_cast<const uint8_t*>(buffer);
   for (uint32_t i = 0; i < count; ++i) WriteOne(first + i, in + size_t{i} * m_kind.blockSize);
   return {};

@@ -35,6 +35,8 @@ struct SimKind {
   Lost lost = kZeros;
   uint64_t cacheBytes = 4u << 20;  // kCache: the last writes it keeps
   double latency = 0;              // seconds added by every request
+  double readRate = 0;             // bytes per second a read moves; 0: no limit
+  double writeRate = 0;            // bytes per second a write moves; 0: no limit
   double timeout = 30;             // kTimeout: seconds before it gives up
 };
 
@@ -59,6 +61,7 @@ class SimBlockDevice final : public BlockDevice {
   void Preload(uint64_t block, const void* data);
 
   uint64_t requests() const { return m_requests; }
+  uint64_t bytesWritten() const { return m_bytesWritten; }
 
  private:
   bool Stored(uint64_t block) const;  // false past the real end
@@ -66,11 +69,12 @@ class SimBlockDevice final : public BlockDevice {
   void FirstContent(uint64_t physical, uint8_t* out) const;
   void ReadOne(uint64_t block, uint8_t* out) const;
   void WriteOne(uint64_t block, const uint8_t* data);
-  bool Slow(uint64_t first, uint32_t count);
+  bool Slow(uint64_t first, uint32_t count, double rate);
 
   SimKind m_kind;
   double m_clock = 0;
   uint64_t m_requests = 0;
+  uint64_t m_bytesWritten = 0;
   std::map<uint64_t, std::vector<uint8_t>> m_storage;  // by physical block
   // kCache: the most recent writes, oldest first; an address past the real
   // end reads from here while its last write is still in it.

@@ -20,7 +20,7 @@ gui=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-translations
 tests=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
        libfuse3-dev fuse3
        e2fsprogs xfsprogs btrfs-progs util-linux psmisc
-       ntfs-3g exfat-fuse exfatprogs fusefat dosfstools
+       ntfs-3g exfat-fuse exfatprogs fusefat dosfstools fdisk
        time python3 fio zsh clang)
 windows=(g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth)
 packages=(go-md2man dpkg-dev file lintian unzip appstream desktop-file-utils binutils wixl)

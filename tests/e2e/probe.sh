@@ -117,6 +117,8 @@ kill_and_recover() {
 
 # SIGKILL while stamping, while undoing, and while flushing.
 case_probe_killed() {
+  # The kill points below assume the plan of 8192 samples (512 on 512 MByte).
+  export ZANDREL_PROBE_SAMPLES=8192
   raw_medium killed-wrap --size 512M --real 96M --beyond wrap
   kill_and_recover 64K   # 512 stamps of 512 bytes: while stamping
   kill_and_recover 300K  # past the stamps: while undoing
@@ -145,6 +147,68 @@ case_probe_refused() {
   expect_rc 3
   expect_said "Nicht bestätigt"
   [[ $(device_hash "$DEV") == "$before" ]] || fail "the unconfirmed device changed"
+}
+
+# check_partition DEV START BYTES TYPE FS: the table of DEV (sfdisk --dump:
+# the kernel scans no partition table of a loop device here) has one
+# partition START..BYTES of TYPE, and a loop device of our own at that
+# offset holds a sound file system FS.
+check_partition() {
+  local dev=$1 start=$2 bytes=$3 type=$4 fs=$5 dump part rc=0 got
+  our_device "$dev"
+  dump=$(sfdisk --dump "$dev")
+  log "$dump"
+  grep -Eq "^$dev(p)?1 : start= *$((start / 512)), size= *$((bytes / 512)), type=$type\$" <<<"$dump" ||
+    fail "no partition $start+$bytes of type $type in the table"
+  [[ $(grep -c " : start=" <<<"$dump") == 1 ]] || fail "more than one partition"
+  part=$(losetup --find --show --offset "$start" --sizelimit "$bytes" "$dev")
+  got=$(blkid -p -o value -s TYPE "$part" || true)
+  if [[ $fs == vfat ]]; then fsck.vfat -n "$part" >"$WORK/fsck" 2>&1 || rc=$?
+  else fsck.exfat -n "$part" >"$WORK/fsck" 2>&1 || rc=$?; fi
+  losetup --detach "$part"
+  [[ $got == "$fs" ]] || fail "the partition holds '$got', expected $fs"
+  ((rc == 0)) || fail "fsck of the new $fs: $(<"$WORK/fsck")"
+}
+
+# --fix: a counterfeit becomes an honest smaller stick (FAT32 up to 32 GB,
+# exFAT above); a genuine one is refused and left alone; the second
+# question, answered wrong, leaves the device as it was.
+case_probe_fix() {
+  raw_medium fixgenuine --size 128M
+  local before
+  before=$(device_hash "$DEV")
+  probe "$DEV" --fix
+  expect_rc 3
+  [[ $(json .fix) == null ]] || fail "a genuine device was fixed"
+  [[ $(device_hash "$DEV") == "$before" ]] || fail "the genuine device changed"
+
+  raw_medium fixno --size 256M --real 100M --beyond wrap
+  before=$(device_hash "$DEV")
+  our_device "$DEV"
+  RC=0
+  printf '%s\nsdz\n' "${DEV#/dev/}" |
+    "$ZANDREL_CLI" probe "$DEV" --fix --journal-dir "$WORK/journal" >"$WORK/out" 2>"$WORK/err" || RC=$?
+  ERR=$(<"$WORK/err") OUT=$(<"$WORK/out")
+  expect_rc 3
+  expect_said "Nicht bestätigt"
+  [[ $(device_hash "$DEV") == "$before" ]] || fail "the unconfirmed device changed"
+
+  command -v sfdisk >/dev/null || skip "sfdisk is not installed (Debian package fdisk)"
+  raw_medium fix --size 512M --real 100M --beyond zero
+  probe "$DEV" --fix
+  expect_rc 1
+  [[ $(json .fix.file_system) == FAT32 ]] || fail "file system $(json .fix.file_system), expected FAT32"
+  local start bytes real
+  start=$(json .fix.partition_start_byte) bytes=$(json .fix.partition_bytes) real=$(json .real_bytes)
+  ((start == MB && start + bytes <= real && real - (start + bytes) < MB && bytes % MB == 0)) ||
+    fail "partition $start+$bytes for a real size of $real"
+  check_partition "$DEV" "$start" "$bytes" c vfat
+
+  raw_medium fixbig --size 64G --real 40G --beyond wrap
+  probe "$DEV" --fix
+  expect_rc 1
+  [[ $(json .fix.file_system) == exFAT ]] || fail "file system $(json .fix.file_system), expected exFAT"
+  check_partition "$DEV" "$(json .fix.partition_start_byte)" "$(json .fix.partition_bytes)" 7 exfat
 }
 
 main() {

@@ -82,11 +82,15 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-class ProbeKinds : public testing::TestWithParam<Case> {};
-
-TEST_P(ProbeKinds, FindsTheRealCapacityAndLeavesTheDeviceAsItWas) {
-  const Case& c = GetParam();
+// Probes one simulated device; a slow one (latency) gets a cheap stick's
+// rates, so that the probe chooses its samples from the measured cost.
+ProbeResult CheckCase(const Case& c, double latency = 0) {
   SimKind kind;
+  kind.latency = latency;
+  if (latency > 0) {
+    kind.readRate = 20e6;
+    kind.writeRate = 10e6;
+  }
   kind.behaviour = c.behaviour;
   kind.blockSize = c.blockSize;
   kind.claimedBlocks = c.claimedBytes / c.blockSize;
@@ -126,9 +130,39 @@ TEST_P(ProbeKinds, FindsTheRealCapacityAndLeavesTheDeviceAsItWas) {
   EXPECT_TRUE(r.restored);
   EXPECT_FALSE(journal.exists());
   EXPECT_EQ(dev.ContentHash(), before);
+  return r;
 }
 
+class ProbeKinds : public testing::TestWithParam<Case> {};
+
+TEST_P(ProbeKinds, FindsTheRealCapacityAndLeavesTheDeviceAsItWas) { CheckCase(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Table, ProbeKinds, testing::ValuesIn(Cases()));
+
+// On a slow stick the probe takes fewer samples and stops reading the low
+// region at the first wrap it can confirm; the answers stay exact, also
+// where the real size is below one sample spacing.
+TEST(Probe, SlowSticksGetTheSameAnswers) {
+  const uint64_t B = 512;
+  const Case cases[] = {
+      {SimKind::kWrap, 1 * kTiB, 64 * kGiB},
+      {SimKind::kWrap, 1 * kTiB, 62'500'000'000 - 7 * B},
+      {SimKind::kWrap, 1 * kTiB, 700 * kGiB + B},
+      {SimKind::kWrap, 64 * kGiB, 7'812'500 * B},
+      {SimKind::kWrap, 16 * kGiB, 3 * kMiB + 5 * B},
+      {SimKind::kDrop, 256 * kGiB, 16 * kGiB + 3 * B},
+      {SimKind::kCache, 16 * kGiB, kGiB - B},
+      {SimKind::kGenuine, 256 * kGiB, 256 * kGiB},
+  };
+  for (double latency : {0.002, 0.020})
+    for (const Case& c : cases) {
+      const ProbeResult r = CheckCase(c, latency);
+      // The stick: 1 TiB claimed, about 64 GiB real, wrapping.
+      if (c.behaviour == SimKind::kWrap && c.claimedBytes == kTiB && c.realBytes < 65 * kGiB) {
+        EXPECT_LT(r.seconds, 60) << latency;
+      }
+    }
+}
 
 // The time comes from the device's clock: a slow device's latency adds up.
 TEST(Probe, ReportsTheTimeOfASlowDevice) {
