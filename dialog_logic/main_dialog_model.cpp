@@ -32,7 +32,6 @@ MessageBoxRequest Box(MessageIcon icon, std::string text) { return {icon, kProdu
 MainDialogModel::MainDialogModel(CTestJob& job) : m_job(job) {
   m_state.caption = kProductName;
   m_state.webText = "zandrel.example.org";
-  m_state.creditText = "© 2026 Zandrel-Projekt";
   Control(IDC_UNIT).text = "MByte";
   Control(IDC_GERMAN).text = "Deutsch";
   Control(IDC_SECOND_LANGUAGE).text = "Русский";
@@ -159,6 +158,7 @@ std::string MainDialogModel::AboutEntryText() { return "&About Zandrel..."; }
 
 void MainDialogModel::Relabel() {
   m_state.language = g_language == 1 ? 1 : 0;
+  m_state.creditText = LangText(MessageId::kCreditText);
   Control(IDC_CHOOSE_TARGET).text = LangText(MessageId::kChooseTarget);
   Control(IDC_REFRESH).text = LangText(MessageId::kRefresh);
   Control(IDC_WRITE_VERIFY).text = LangText(MessageId::kWriteAndVerify);

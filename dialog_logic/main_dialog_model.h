@@ -31,7 +31,7 @@ struct MainDialogState {
   // the whole path at hand); false: it shows the none-chosen text.
   bool targetChosen = false;
   int32_t language = 0;  // 0 German, 1 the second language
-  // The two right-aligned labels without a number; the same in both languages.
+  // The two right-aligned labels without a number; the credit by language.
   std::string webText;
   std::string creditText;
 };
