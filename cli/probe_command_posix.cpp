@@ -22,6 +22,7 @@ namespace zandrel::cli {
 namespace {
 
 using namespace zandrel::probe;
+using zandrel::probe::Verdict;  // not the run's verdict of run/
 
 constexpr unsigned long long kMB = 1ull << 20;
 
