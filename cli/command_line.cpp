@@ -42,8 +42,8 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
   std::string version = VersionText("zandrel-cli");
   version.pop_back();
   app.set_version_flag("--version", version);
-  app.add_option("--lang", options->language, "Language of every text: de (default) or ru")
-      ->check(CLI::IsMember({"de", "ru"}));
+  app.add_option("--lang", options->language, "Language of every text: de (default), ru or en")
+      ->check(CLI::IsMember({"de", "ru", "en"}));
   app.add_flag("--json", options->json,
                "Print one JSON document on stdout; the text report goes to stderr");
   app.require_subcommand(1);
@@ -145,6 +145,12 @@ CommandShape ShapeOf(const CLI::App& app, const std::string& name) {
 
 }  // namespace
 
+int32_t LanguageNumber(const std::string& language) {
+  if (language == "ru") return 1;
+  if (language == "en") return 2;
+  return 0;
+}
+
 std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatus) {
   CliOptions options;
   CLI::App app{kAbout, "zandrel-cli"};
@@ -167,7 +173,7 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
   if (mbText) {
     options.mb = PlainDecimal(*mbText);
     if (!options.mb) {
-      SetLanguage(options.language == "ru" ? 1 : 0);
+      SetLanguage(LanguageNumber(options.language));
       std::fprintf(stderr, "%s\n", FormatText(BadAmountText(), *mbText).c_str());
       *exitStatus = kExitRefused;
       return std::nullopt;

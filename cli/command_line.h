@@ -1,9 +1,9 @@
 // The command line of zandrel-cli, parsed with CLI11:
-//   zandrel-cli [--lang de|ru] [--json] write  DIR [--mb N] [--endless]
+//   zandrel-cli [--lang de|ru|en] [--json] write  DIR [--mb N] [--endless]
 //                                              [--stop-at-first-sign] [--speed-csv FILE]
-//   zandrel-cli [--lang de|ru] [--json] verify DIR [--endless] [--speed-csv FILE]
-//   zandrel-cli [--lang de|ru] [--json] status DIR
-//   zandrel-cli [--lang de|ru] [--json] probe  DEVICE [--yes] [--undo] [--fix] [--journal-dir DIR]
+//   zandrel-cli [--lang de|ru|en] [--json] verify DIR [--endless] [--speed-csv FILE]
+//   zandrel-cli [--lang de|ru|en] [--json] status DIR
+//   zandrel-cli [--lang de|ru|en] [--json] probe  DEVICE [--yes] [--undo] [--fix] [--journal-dir DIR]
 //                                              (Linux)
 //   zandrel-cli --help | --version
 #pragma once
@@ -15,8 +15,11 @@
 
 namespace zandrel::cli {
 
+// The value of g_language that --lang names: de 0, ru 1, en 2.
+int32_t LanguageNumber(const std::string& language);
+
 struct CliOptions {
-  std::string language = "de";  // "de" or "ru"
+  std::string language = "de";  // "de", "ru" or "en"
   bool json = false;
   std::string command;          // "write", "verify", "status" or "probe"
   std::string target;           // DIR (DEVICE for probe) as given

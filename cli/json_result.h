@@ -14,7 +14,7 @@ namespace zandrel::cli {
 struct CommandContext {
   std::string command;   // "write", "verify", "status"
   std::string target;    // DIR as given
-  std::string language;  // "de", "ru"
+  std::string language;  // "de", "ru", "en"
 };
 
 // A write or verify run. `report` is the text report as printed (null for a

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const auto options = zandrel::cli::ParseCommandLine(static_cast<int>(arguments.size()),
                                                       utf8Argv.data(), &exitStatus);
   if (!options) return exitStatus;
-  zandrel::SetLanguage(options->language == "ru" ? 1 : 0);
+  zandrel::SetLanguage(zandrel::cli::LanguageNumber(options->language));
   {
     // The program's one test job, on the real file system.
     zandrel::CTestJob job(zandrel::SystemPlatform());

@@ -1,4 +1,5 @@
-// The About box's texts; the same in both languages.
+// The About box's texts: the caption by g_language, the rest in English,
+// the same in every language.
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 namespace zandrel {
 
 struct AboutBoxState {
-  std::string caption;    // "Info über Zandrel"
+  std::string caption;    // "Info über Zandrel", "About Zandrel"
   std::string nameLine;   // "Zandrel, Version 1.4, ..." with the project's version
   std::string copyrightLine;
   std::string creditLine;  // names the toolkit the view is built with

@@ -36,6 +36,8 @@
 #define IDC_SECOND_LANGUAGE 1023 /* radio: the second language */
 #define IDC_TARGET_GROUP 1024   /* group box */
 #define IDC_AMOUNT_GROUP 1025   /* group box */
+#define IDC_ENGLISH 1029        /* radio: English */
+#define IDC_CREDIT 1030         /* static: the credit line */
 
 /* Progress dialog (129); IDCANCEL is Cancel, after the run OK. */
 #define IDC_PROGRESS_BAR 1010

@@ -32,10 +32,10 @@ MessageBoxRequest Box(MessageIcon icon, std::string text) { return {icon, kProdu
 MainDialogModel::MainDialogModel(CTestJob& job) : m_job(job) {
   m_state.caption = kProductName;
   m_state.webText = "zandrel.example.org";
-  m_state.creditText = "© 2026 Zandrel-Projekt";
   Control(IDC_UNIT).text = "MByte";
   Control(IDC_GERMAN).text = "Deutsch";
   Control(IDC_SECOND_LANGUAGE).text = "Русский";
+  Control(IDC_ENGLISH).text = "English";
   // Every control has its state from the start, enabled as in the template.
   for (const int id : {IDC_ALL_SPACE, IDC_ONLY_MB, IDC_CHOOSE_TARGET, IDC_AMOUNT, IDC_WRITE_VERIFY, IDC_VERIFY,
                        IDC_ENDLESS, IDC_TARGET, IDC_STATUS, IDC_REFRESH, IDC_TARGET_GROUP, IDC_AMOUNT_GROUP}) {
@@ -45,8 +45,7 @@ MainDialogModel::MainDialogModel(CTestJob& job) : m_job(job) {
 }
 
 const MainDialogState& MainDialogModel::OnInitDialog() {
-  Control(IDC_GERMAN).checked = g_language != 1;
-  Control(IDC_SECOND_LANGUAGE).checked = g_language == 1;
+  CheckLanguage();
   Control(IDC_ALL_SPACE).checked = true;
   Control(IDC_ONLY_MB).checked = false;
   Relabel();
@@ -77,8 +76,7 @@ const MainDialogState& MainDialogModel::OnRefresh() {
 
 const MainDialogState& MainDialogModel::OnLanguage(int32_t language) {
   zandrel::SetLanguage(language);
-  Control(IDC_GERMAN).checked = language != 1;
-  Control(IDC_SECOND_LANGUAGE).checked = language == 1;
+  CheckLanguage();
   Relabel();
   UpdateStatus();
   return m_state;
@@ -157,8 +155,16 @@ const MainDialogState& MainDialogModel::OnRunClosed() {
 
 std::string MainDialogModel::AboutEntryText() { return "&About Zandrel..."; }
 
+void MainDialogModel::CheckLanguage() {
+  const Language column = LanguageOf(g_language);
+  Control(IDC_GERMAN).checked = column == Language::kGerman;
+  Control(IDC_SECOND_LANGUAGE).checked = column == Language::kSecond;
+  Control(IDC_ENGLISH).checked = column == Language::kEnglish;
+}
+
 void MainDialogModel::Relabel() {
-  m_state.language = g_language == 1 ? 1 : 0;
+  m_state.language = static_cast<int32_t>(LanguageOf(g_language));
+  m_state.creditText = LangText(MessageId::kCreditText);
   Control(IDC_CHOOSE_TARGET).text = LangText(MessageId::kChooseTarget);
   Control(IDC_REFRESH).text = LangText(MessageId::kRefresh);
   Control(IDC_WRITE_VERIFY).text = LangText(MessageId::kWriteAndVerify);

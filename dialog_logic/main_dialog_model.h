@@ -1,5 +1,5 @@
 // What the main dialog decides, once for every desktop view: the captions in
-// both languages, the status of the target folder with the enabled state of
+// every language, the status of the target folder with the enabled state of
 // each control, the amount mode and field, the start checks with their
 // message boxes, and what a start hands to the progress dialog.
 //
@@ -21,17 +21,17 @@
 namespace zandrel {
 
 struct MainDialogState {
-  std::string caption;  // "Zandrel" in both languages
+  std::string caption;  // "Zandrel" in every language
   // Every numbered control of the main dialog: IDC_ALL_SPACE, IDC_ONLY_MB,
   // IDC_CHOOSE_TARGET, IDC_AMOUNT, IDC_WRITE_VERIFY, IDC_VERIFY,
   // IDC_ENDLESS, IDC_TARGET, IDC_STATUS, IDC_REFRESH, IDC_UNIT, IDC_GERMAN,
-  // IDC_SECOND_LANGUAGE, IDC_TARGET_GROUP, IDC_AMOUNT_GROUP.
+  // IDC_SECOND_LANGUAGE, IDC_ENGLISH, IDC_TARGET_GROUP, IDC_AMOUNT_GROUP.
   ControlStates controls;
   // IDC_TARGET shows a chosen folder's path (a view may shorten it, keeping
   // the whole path at hand); false: it shows the none-chosen text.
   bool targetChosen = false;
-  int32_t language = 0;  // 0 German, 1 the second language
-  // The two right-aligned labels without a number; the same in both languages.
+  int32_t language = 0;  // 0 German, 1 the second language, 2 English
+  // The two right-aligned labels without a number; the credit by language.
   std::string webText;
   std::string creditText;
 };
@@ -72,7 +72,7 @@ class MainDialogModel {
   // IDC_REFRESH, and every other re-reading of the target (UpdateStatus).
   const MainDialogState& OnRefresh();
 
-  // IDC_GERMAN (0) or IDC_SECOND_LANGUAGE (1): stores the language,
+  // IDC_GERMAN (0), IDC_SECOND_LANGUAGE (1) or IDC_ENGLISH (2): stores the language,
   // relabels every control and re-reads the target.
   const MainDialogState& OnLanguage(int32_t language);
 
@@ -101,6 +101,7 @@ class MainDialogModel {
   static bool IsAboutCommand(int command) { return (command & 0xFFF0) == IDM_ABOUTBOX; }
 
  private:
+  void CheckLanguage();  // the radio button of g_language
   void Relabel();
   void UpdateStatus();
   ControlState& Control(int id) { return m_state.controls[id]; }

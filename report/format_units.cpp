@@ -58,7 +58,8 @@ std::string FormatRate(uint64_t mbytes, uint64_t start, uint64_t end, uint64_t f
   } else {
     text = FormatText("%.2f %s", rate, unit);
   }
-  if (g_language != 1) std::replace(text.begin(), text.end(), '.', ',');
+  // German writes a decimal comma; the second language and English a point.
+  if (LanguageOf(g_language) == Language::kGerman) std::replace(text.begin(), text.end(), '.', ',');
   return text;
 }
 

@@ -7,20 +7,20 @@
 
 namespace zandrel {
 
-// 0 (German) at start; 1 selects the second language, every other value
-// German. Written only by SetLanguage (the main dialog's radio buttons, the
+// 0 (German) at start; 1 selects the second language, 2 English, every
+// other value German. Written only by SetLanguage (the main dialog's radio buttons, the
 // command line's --lang).
 extern int32_t g_language;
 
 void SetLanguage(int32_t language);
 
 // The columns of the table.
-enum class Language : int32_t { kGerman = 0, kSecond = 1 };
-inline constexpr int32_t kLanguageCount = 2;
+enum class Language : int32_t { kGerman = 0, kSecond = 1, kEnglish = 2 };
+inline constexpr int32_t kLanguageCount = 3;
 
 // The column that `language` (a value of g_language) selects.
 constexpr Language LanguageOf(int32_t language) {
-  return language == 1 ? Language::kSecond : Language::kGerman;
+  return language == 1 ? Language::kSecond : language == 2 ? Language::kEnglish : Language::kGerman;
 }
 
 // Formats take the same arguments in the same order in every language.
@@ -99,6 +99,8 @@ enum class MessageId : int32_t {
   kWrongLengths,
   kAmountZero,
   kCapacityWarning,
+  kAboutCaption,
+  kCreditText,  // the main dialog's line under the web address
   kCount  // not a message
 };
 
@@ -109,8 +111,14 @@ const char* TextIn(MessageId id, Language language);
 inline const char* LangText(MessageId id) { return TextIn(id, LanguageOf(g_language)); }
 
 // Returns one of the two texts of a pair by g_language; copies nothing.
+// English reads the German text, so a pair is for texts not yet translated.
 inline const char* LangText(const char* german, const char* second) {
   return g_language == 1 ? second : german;
+}
+
+// Returns one of three texts by g_language; copies nothing.
+inline const char* LangText(const char* german, const char* second, const char* english) {
+  return g_language == 1 ? second : g_language == 2 ? english : german;
 }
 
 }  // namespace zandrel

@@ -8,8 +8,8 @@
 namespace zandrel {
 
 // Installs Qt's translation for `language` (0 German, 1 the second
-// language), replacing the one installed before. Without the translation
-// files Qt's texts stay English.
+// language), replacing the one installed before; 2 (English) removes it.
+// Without the translation files Qt's texts stay English.
 void FollowLanguageInQtTexts(int32_t language);
 
 }  // namespace zandrel

@@ -74,21 +74,24 @@ CZandrelDlg::CZandrelDlg(CTestJob& job, QWidget* parent)
                                  {RECT_IDC_REFRESH});
   m_germanRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_GERMAN), this), "1022"), {RECT_IDC_GERMAN});
   m_secondRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_SECOND_LANGUAGE), this), "1023"), {RECT_IDC_SECOND_LANGUAGE});
+  m_englishRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_ENGLISH), this), "1029"), {RECT_IDC_ENGLISH});
   m_layout.Add(MakeLabel(this, "webText", QString::fromStdString(m_model.State().webText), Qt::AlignRight),
                {RECT_MAIN_WEB});
-  m_layout.Add(MakeLabel(this, "creditText", QString::fromStdString(m_model.State().creditText), Qt::AlignRight),
-               {RECT_MAIN_CREDIT});
+  m_creditLabel =
+      m_layout.Add(MakeLabel(this, "creditText", QString::fromStdString(m_model.State().creditText), Qt::AlignRight),
+                   {RECT_MAIN_CREDIT});
   // Group boxes only frame their controls; they must not cover them.
   m_amountGroup->lower();
   m_targetGroup->lower();
 
-  // The two automatic radio groups: 1000/1001 and 1022/1023.
+  // The two automatic radio groups: 1000/1001 and 1022/1023/1029.
   auto* amountMode = new QButtonGroup(this);
   amountMode->addButton(m_allSpaceRadio);
   amountMode->addButton(m_onlyRadio);
   auto* language = new QButtonGroup(this);
   language->addButton(m_germanRadio);
   language->addButton(m_secondRadio);
+  language->addButton(m_englishRadio);
 
   connect(m_targetButton, &QPushButton::clicked, this, &CZandrelDlg::OnChooseTarget);
   // Toggles, not clicks: the keyboard and a program set them as well.
@@ -111,6 +114,7 @@ CZandrelDlg::CZandrelDlg(CTestJob& job, QWidget* parent)
   connect(m_refreshButton, &QPushButton::clicked, this, &CZandrelDlg::UpdateStatus);
   connect(m_germanRadio, &QRadioButton::clicked, this, [this] { SetLanguage(0); });
   connect(m_secondRadio, &QRadioButton::clicked, this, [this] { SetLanguage(1); });
+  connect(m_englishRadio, &QRadioButton::clicked, this, [this] { SetLanguage(2); });
 }
 
 CZandrelDlg::~CZandrelDlg() = default;
@@ -141,6 +145,7 @@ QWidget* CZandrelDlg::ControlById(int id) const {
 void CZandrelDlg::Draw(const MainDialogState& state) {
   m_drawing = true;
   setWindowTitle(QString::fromStdString(state.caption));
+  m_creditLabel->setText(QString::fromStdString(state.creditText));
   bool captionChanged = false;
   for (const auto& [id, control] : state.controls) {
     QWidget* widget = ControlById(id);

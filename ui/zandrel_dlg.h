@@ -7,7 +7,7 @@
 // space, "1001" only N MByte, "1002" target button, "1004" amount field,
 // "1006" write and verify, "1007" verify, "1008" endless verify, "1009"
 // target label, "1018" status line, "1019" Refresh, "1020" unit label,
-// "1022" German, "1023" second language, "1024"/"1025" group boxes.
+// "1022" German, "1023" second language, "1029" English, "1024"/"1025" group boxes.
 //
 // Linux desktops give a dialog no system menu to extend, so the About entry
 // sits in the dialog's context menu; it runs the same command.
@@ -42,7 +42,7 @@ class CZandrelDlg : public QDialog {
   explicit CZandrelDlg(CTestJob& job, QWidget* parent = nullptr);
   ~CZandrelDlg() override;
 
-  // 0 German, 1 the second language: stores it, relabels the dialog and
+  // 0 German, 1 the second language, 2 English: stores it, relabels the dialog and
   // refreshes the status.
   void SetLanguage(int32_t language);
   // Re-reads the target and sets texts and enabled states to match it.
@@ -80,6 +80,8 @@ class CZandrelDlg : public QDialog {
   QGroupBox* m_amountGroup = nullptr;       // 1025
   QPushButton* m_targetButton = nullptr;    // 1002
   QRadioButton* m_secondRadio = nullptr;    // 1023
+  QRadioButton* m_englishRadio = nullptr;   // 1029
+  QLabel* m_creditLabel = nullptr;
 
   CTestJob& m_job;
   MainDialogModel m_model;

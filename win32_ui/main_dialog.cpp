@@ -129,6 +129,9 @@ void CZandrelDlg::OnCommand(int id, int code) {
     case IDC_SECOND_LANGUAGE:
       Draw(m_model.OnLanguage(1));
       break;
+    case IDC_ENGLISH:
+      Draw(m_model.OnLanguage(2));
+      break;
     default:
       break;
   }
@@ -181,6 +184,10 @@ void CZandrelDlg::Draw(const MainDialogState& state) {
   m_drawing = true;
   const std::wstring caption = Wide(state.caption);
   if (WindowText(m_window) != caption) SetWindowTextW(m_window, caption.c_str());
+  const std::wstring credit = Wide(state.creditText);
+  if (const HWND item = GetDlgItem(m_window, IDC_CREDIT); item && WindowText(item) != credit) {
+    SetWindowTextW(item, credit.c_str());
+  }
   for (const auto& [id, control] : state.controls) {
     const HWND item = GetDlgItem(m_window, id);
     if (!item) continue;

@@ -223,6 +223,39 @@ TEST(CliRun, SecondLanguageSelectsEveryText) {
       << status.out;
 }
 
+TEST(CliRun, EnglishSelectsEveryTextAndTheDecimalPoint) {
+  TempFolder folder;
+  const std::string dir = folder.target().string();
+  LanguageScope english(2);
+  const VolumeFacts facts = FactsFor(folder.target(), 2);
+  // The engine's notice that only part of the medium is tested, in English.
+  const std::string notice =
+      facts.notice ? "Warning: only 2 of " + std::to_string(facts.capacityMB) + " MByte tested.\n" : "";
+  ASSERT_EQ(ToUnixLineBreaks(facts.notice.value_or("")), notice);
+
+  const CliResult write = RunCli({"--lang", "en", "write", dir, "--mb", "2"}, folder.output());
+  ASSERT_EQ(write.status, kExitOk) << write.err;
+  ExpectFinalText(write.out,
+                  notice +
+                      "Done, no errors found.\n"
+                      "You can now delete the test files *.zdl or verify them\n"
+                      "again as often as you like.\n",
+                  {"Write rate: ", "Read rate: "}, '.');
+  EXPECT_TRUE(Contains(write.err, "Warning: only 2 MByte will be tested, but the medium has a total capacity of " +
+                                      std::to_string(facts.capacityMB) + " MByte."))
+      << write.err;
+  EXPECT_TRUE(ContainsLine(write.err, "Write: 2 MByte, [^\n]+, [0-9]+ %")) << write.err;
+  EXPECT_TRUE(ContainsLine(write.err, "Verify: 2 MByte, [^\n]+, 100 %")) << write.err;
+
+  const CliResult verify = RunCli({"verify", dir, "--lang", "en"}, folder.output());
+  ASSERT_EQ(verify.status, kExitOk) << verify.err;
+  ExpectFinalText(verify.out, notice + "Done, no errors found.\n", {"Read rate: "}, '.');
+
+  const CliResult json = RunCli({"--lang", "en", "--json", "status", dir}, folder.output());
+  EXPECT_EQ(nlohmann::json::parse(json.out)["language"], "en");
+  EXPECT_EQ(nlohmann::json::parse(json.out)["status"], "2 MByte of test data present.");
+}
+
 // Which outcome wins when several apply; the exit status and the JSON
 // result word always agree.
 TEST(CliRun, ExitStatusFollowsTheOutcome) {

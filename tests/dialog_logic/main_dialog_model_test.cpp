@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "dialog_logic/about_box.h"
 #include "dialog_logic_fixture.h"
 #include "run/start_checks.h"
 
@@ -88,37 +89,41 @@ TEST_F(MainDialogLogic, CancelledChooserKeepsTargetAndStatus) {
 TEST_F(MainDialogLogic, LanguageSwitchRelabelsEveryCaptionAndRereadsTheTarget) {
   struct Caption {
     int id;
-    const char* german;
-    const char* second;
+    const char* text[3];  // German, the second language, English
   };
   const std::vector<Caption> captions = {
-      {IDC_CHOOSE_TARGET, "Ziel wählen", "Выбрать цель"},
-      {IDC_REFRESH, "Aktualisieren", "Обновить"},
-      {IDC_WRITE_VERIFY, "Schreiben + Prüfen", "Запись + проверка"},
-      {IDC_VERIFY, "Prüfen", "Проверка"},
-      {IDC_TARGET_GROUP, "Ziel", "Цель"},
-      {IDC_AMOUNT_GROUP, "Datenmenge", "Объём данных"},
-      {IDC_ALL_SPACE, "gesamter freier Platz", "Весь доступный объём"},
-      {IDC_ONLY_MB, "nur", "Только"},
-      {IDC_ENDLESS, "Prüfen als Dauertest", "Бесконечная проверка"},
-      {IDC_TARGET, "(keines gewählt)", "(ничего не выбрано)"},
-      // The same in both languages.
-      {IDC_UNIT, "MByte", "MByte"},
-      {IDC_GERMAN, "Deutsch", "Deutsch"},
-      {IDC_SECOND_LANGUAGE, "Русский", "Русский"},
+      {IDC_CHOOSE_TARGET, {"Ziel wählen", "Выбрать цель", "Choose target"}},
+      {IDC_REFRESH, {"Aktualisieren", "Обновить", "Refresh"}},
+      {IDC_WRITE_VERIFY, {"Schreiben + Prüfen", "Запись + проверка", "Write + Verify"}},
+      {IDC_VERIFY, {"Prüfen", "Проверка", "Verify"}},
+      {IDC_TARGET_GROUP, {"Ziel", "Цель", "Target"}},
+      {IDC_AMOUNT_GROUP, {"Datenmenge", "Объём данных", "Amount of data"}},
+      {IDC_ALL_SPACE, {"gesamter freier Platz", "Весь доступный объём", "all free space"}},
+      {IDC_ONLY_MB, {"nur", "Только", "only"}},
+      {IDC_ENDLESS, {"Prüfen als Dauertest", "Бесконечная проверка", "Verify endlessly"}},
+      {IDC_TARGET, {"(keines gewählt)", "(ничего не выбрано)", "(none chosen)"}},
+      // The same in every language.
+      {IDC_UNIT, {"MByte", "MByte", "MByte"}},
+      {IDC_GERMAN, {"Deutsch", "Deutsch", "Deutsch"}},
+      {IDC_SECOND_LANGUAGE, {"Русский", "Русский", "Русский"}},
+      {IDC_ENGLISH, {"English", "English", "English"}},
   };
+  const char* credit[3] = {"© 2026 Zandrel-Projekt", "© 2026 Zandrel-Projekt", "© 2026 the Zandrel project"};
   MainDialogModel model(job);
   model.OnInitDialog();
-  for (const int32_t language : {1, 0, 1}) {
+  EXPECT_TRUE(model.State().controls.at(IDC_GERMAN).checked);
+  for (const int32_t language : {1, 0, 2, 1, 2, 0}) {
     SCOPED_TRACE(language);
     const MainDialogState& state = model.OnLanguage(language);
     EXPECT_EQ(g_language, language);
     EXPECT_EQ(state.language, language);
     EXPECT_EQ(state.controls.at(IDC_GERMAN).checked, language == 0);
     EXPECT_EQ(state.controls.at(IDC_SECOND_LANGUAGE).checked, language == 1);
+    EXPECT_EQ(state.controls.at(IDC_ENGLISH).checked, language == 2);
     EXPECT_EQ(state.caption, "Zandrel");
+    EXPECT_EQ(state.creditText, credit[language]);
     for (const Caption& caption : captions) {
-      EXPECT_EQ(state.controls.at(caption.id).text, language == 1 ? caption.second : caption.german) << caption.id;
+      EXPECT_EQ(state.controls.at(caption.id).text, caption.text[language]) << caption.id;
     }
   }
   // With a target the figures come back in the new language, read afresh.
@@ -130,6 +135,12 @@ TEST_F(MainDialogLogic, LanguageSwitchRelabelsEveryCaptionAndRereadsTheTarget) {
   model.OnLanguage(1);
   EXPECT_EQ(state.controls.at(IDC_ALL_SPACE).text, "Весь доступный объём (62 MByte)");
   EXPECT_EQ(state.controls.at(IDC_STATUS).text, "Записанные тестовые данные: 2 МБайт.");
+  EXPECT_EQ(AboutBox("Qt").caption, "Info über Zandrel");
+  model.OnLanguage(2);
+  EXPECT_EQ(AboutBox("Qt").caption, "About Zandrel");
+  EXPECT_EQ(state.controls.at(IDC_ALL_SPACE).text, "all free space (62 MByte)");
+  EXPECT_EQ(state.controls.at(IDC_STATUS).text, "2 MByte of test data present.");
+  model.OnLanguage(0);
 }
 
 // Each start click through its message box to what follows the box.

@@ -34,7 +34,7 @@ expect() {
 expect "zandrel-cli " "probe status verify write"
 expect "zandrel-cli v" "verify"
 expect "zandrel-cli --la" "--lang"
-expect "zandrel-cli --lang " "de ru"
+expect "zandrel-cli --lang " "de en ru"
 expect "zandrel-cli --lang ru ver" "verify"
 expect "zandrel-cli write --st" "--stop-at-first-sign"
 expect "zandrel-cli probe --u" "--undo"

@@ -6,6 +6,7 @@
 namespace zandrel {
 namespace {
 
+using test::kEnglish;
 using test::kGerman;
 using test::kSecond;
 using test::ScopedLanguage;
@@ -62,6 +63,29 @@ const Pieces kSecondPieces{
     "Zandrel version 1.3\r\n",
 };
 
+// The clean form of the report: "Details:" on a line of its own.
+const Pieces kEnglishPieces{
+    kEnglish,
+    "Done, no errors found.\r\n"
+    "You can now delete the test files *.zdl or verify them\r\n"
+    "again as often as you like.\r\n",
+    "Done, no errors found.\r\n",
+    "Write rate: 8.33 MByte/s\r\n",
+    "Read rate: 17.6 MByte/s\r\n",
+    "The medium is probably defective.\r\n"
+    "511.5 KByte OK (1023 sectors)\r\n"
+    "0.5 KByte DATA LOST (1 sector)\r\n"
+    "Details:\r\n"
+    "0 KByte overwritten (0 sectors)\r\n"
+    "0 KByte slightly changed (< 8 bit/sector, 0 sectors)\r\n"
+    "0.5 KByte corrupted (1 sector)\r\n"
+    "0 KByte aliased memory (0 sectors)\r\n"
+    "First error at offset: 0x00000000000ffe00\r\n"
+    "Expected: 0x00000000000ffe00\r\n"
+    "Found: 0xffffffffffffffff\r\n"
+    "Zandrel version 1.4\r\n",
+};
+
 const std::string kVersion = "Zandrel v1.4\r\n";
 const std::string kNotice = "NOTICE\r\n";
 const std::string kFailure = "FAILURE\r\n";
@@ -96,7 +120,7 @@ TestProgress OneCorruptedSector(TestProgress s) {
 }
 
 TEST(BuildFinalText, EveryWayARunCanEnd) {
-  for (const Pieces& p : {kGermanPieces, kSecondPieces}) {
+  for (const Pieces& p : {kGermanPieces, kSecondPieces, kEnglishPieces}) {
     ScopedLanguage scoped(p.language);
     const struct {
       const char* name;

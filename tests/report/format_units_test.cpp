@@ -7,6 +7,7 @@ namespace zandrel {
 namespace {
 
 using test::kGerman;
+using test::kEnglish;
 using test::kSecond;
 using test::ScopedLanguage;
 
@@ -19,7 +20,7 @@ TEST(FormatDuration, SecondsMinutesAndUnlimitedHoursInBothLanguages) {
       {3599, "59:59 min"},  {3600, "1:00:00 h"},    {3661, "1:01:01 h"},     {86399, "23:59:59 h"},
       {90061, "25:01:01 h"}, {360000, "100:00:00 h"},
   };
-  for (int32_t language : {kGerman, kSecond}) {
+  for (int32_t language : {kGerman, kSecond, kEnglish}) {
     ScopedLanguage scoped(language);
     for (const auto& c : cases) {
       EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds << " s, language " << language;
@@ -56,15 +57,15 @@ TEST(FormatSize, BinaryUnitsWithTruncatedTenths) {
       ScopedLanguage scoped(kGerman);
       EXPECT_EQ(FormatSize(c.bytes), c.german) << c.bytes;
     }
-    {
-      ScopedLanguage scoped(kSecond);
-      EXPECT_EQ(FormatSize(c.bytes), c.second) << c.bytes;
+    for (int32_t language : {kSecond, kEnglish}) {  // both with a decimal point
+      ScopedLanguage scoped(language);
+      EXPECT_EQ(FormatSize(c.bytes), c.second) << c.bytes << ", language " << language;
     }
   }
 }
 
-TEST(FormatSize, EveryLanguageButTheSecondUsesTheDecimalComma) {
-  ScopedLanguage scoped(2);
+TEST(FormatSize, AnUnknownLanguageUsesTheDecimalCommaOfGerman) {
+  ScopedLanguage scoped(3);
   EXPECT_EQ(FormatSize(512), "0,5 KByte");
 }
 
@@ -99,9 +100,10 @@ TEST(FormatRate, UnitStepsAndPlacesChosenBeforeRounding) {
       ScopedLanguage scoped(kGerman);
       EXPECT_EQ(FormatRate(c.mbytes, kStart, end, kFrequency), c.german) << c.mbytes << " MByte";
     }
-    {
-      ScopedLanguage scoped(kSecond);
-      EXPECT_EQ(FormatRate(c.mbytes, kStart, end, kFrequency), c.second) << c.mbytes << " MByte";
+    for (int32_t language : {kSecond, kEnglish}) {
+      ScopedLanguage scoped(language);
+      EXPECT_EQ(FormatRate(c.mbytes, kStart, end, kFrequency), c.second) << c.mbytes << " MByte, language "
+                                                                         << language;
     }
   }
 }

@@ -9,6 +9,7 @@ namespace zandrel::test {
 
 constexpr int32_t kGerman = 0;
 constexpr int32_t kSecond = 1;
+constexpr int32_t kEnglish = 2;
 
 class ScopedLanguage {
  public:

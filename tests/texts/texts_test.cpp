@@ -71,12 +71,15 @@ TEST(Texts, TheLanguageSwitchPicksTheColumn) {
   const struct {
     int32_t language;
     Language column;
-  } cases[] = {{0, Language::kGerman}, {1, Language::kSecond}, {2, Language::kGerman}, {-1, Language::kGerman}};
+  } cases[] = {{0, Language::kGerman},  {1, Language::kSecond}, {2, Language::kEnglish},
+               {3, Language::kGerman}, {-1, Language::kGerman}};
   for (const auto& c : cases) {
     SetLanguage(c.language);
     EXPECT_EQ(g_language, c.language);
     EXPECT_EQ(LangText(id), TextIn(id, c.column)) << c.language;
     EXPECT_STREQ(LangText("de", "second"), c.column == Language::kSecond ? "second" : "de");
+    EXPECT_STREQ(LangText("de", "second", "en"),
+                 c.column == Language::kSecond ? "second" : c.column == Language::kEnglish ? "en" : "de");
   }
   SetLanguage(saved);
 }

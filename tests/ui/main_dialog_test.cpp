@@ -44,6 +44,7 @@ TEST_F(MainDialog, StartsInGermanWithNoTargetAndNothingToStart) {
   const std::vector<Row> rows = {
       {1022, U("Deutsch"), true, true},
       {1023, U("Русский"), false, true},
+      {1029, U("English"), false, true},
       {1002, U("Ziel wählen"), std::nullopt, true},
       {1009, U("(keines gewählt)"), std::nullopt, true},
       {1018, U(""), std::nullopt, true},
@@ -136,6 +137,9 @@ TEST_F(MainDialog, QtTextsFollowTheLanguageSwitch) {
   Find<QAbstractButton>(m_dialog.get(), 1023)->click();
   EXPECT_EQ(cancel(), QString::fromUtf8("Отмена"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Перейти к:"));
+  Find<QAbstractButton>(m_dialog.get(), 1029)->click();
+  EXPECT_EQ(cancel(), U("Cancel"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), U("Look in:"));
   Find<QAbstractButton>(m_dialog.get(), 1022)->click();
   EXPECT_EQ(cancel(), U("Abbrechen"));
 }
@@ -208,6 +212,29 @@ TEST_F(MainDialog, LanguageSwitchRelabelsBothWaysWithoutTarget) {
       {1008, U("Prüfen als Dauertest")}, {1009, U("(keines gewählt)")},
   };
   for (const auto& [number, text] : german) EXPECT_EQ(Text(number), text) << number;
+  EXPECT_TRUE(Checked(1022));
+  EXPECT_FALSE(Checked(1029));
+
+  Find<QAbstractButton>(m_dialog.get(), 1029)->click();
+  EXPECT_EQ(g_language, 2);
+  const std::vector<std::pair<int, QString>> english = {
+      {1002, U("Choose target")},   {1019, U("Refresh")},
+      {1006, U("Write + Verify")},  {1007, U("Verify")},
+      {1024, U("Target")},          {1025, U("Amount of data")},
+      {1000, U("all free space")},  {1001, U("only")},
+      {1008, U("Verify endlessly")}, {1009, U("(none chosen)")},
+      {1022, U("Deutsch")},         {1023, U("Русский")},
+      {1029, U("English")},
+  };
+  for (const auto& [number, text] : english) EXPECT_EQ(Text(number), text) << number;
+  EXPECT_TRUE(Checked(1029));
+  EXPECT_FALSE(Checked(1022));
+  EXPECT_FALSE(Checked(1023));
+  EXPECT_EQ(m_dialog->findChild<QLabel*>(U("creditText"))->text(), U("© 2026 the Zandrel project"));
+  Find<QAbstractButton>(m_dialog.get(), 1022)->click();
+  EXPECT_EQ(g_language, 0);
+  EXPECT_EQ(Text(1002), U("Ziel wählen"));
+  EXPECT_EQ(m_dialog->findChild<QLabel*>(U("creditText"))->text(), U("© 2026 Zandrel-Projekt"));
   // The switch changes no enabled state.
   for (const int number : {1019, 1000, 1001, 1004, 1020, 1006, 1007}) EXPECT_FALSE(Enabled(number)) << number;
 }
@@ -223,6 +250,11 @@ TEST_F(MainDialog, LanguageSwitchWithTargetShowsTheSameFiguresInTheNewLanguage) 
   EXPECT_EQ(Text(1009), folder.Path());
   EXPECT_TRUE(Enabled(1007));
   EXPECT_FALSE(Enabled(1006));
+
+  Find<QAbstractButton>(m_dialog.get(), 1029)->click();
+  EXPECT_EQ(Text(1018), U("2 MByte of test data present."));
+  EXPECT_TRUE(QRegularExpression(U("^all free space \\(\\d+ MByte\\)$")).match(Text(1000)).hasMatch())
+      << Text(1000).toStdString();
 
   Find<QAbstractButton>(m_dialog.get(), 1022)->click();
   EXPECT_EQ(Text(1018), U("2 MByte Testdaten vorhanden."));
@@ -271,13 +303,13 @@ TEST_F(MainDialog, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     auto* write = Find<QPushButton>(m_dialog.get(), 1006);
     EXPECT_LE(write->fontMetrics().horizontalAdvance(write->text()), write->width());
     // Check boxes and radio buttons keep their place and widen to show their
-    // captions in both languages, within the dialog.
-    for (const int language : {1023, 1022}) {
+    // captions in every language, within the dialog.
+    for (const int language : {1023, 1029, 1022}) {
       Find<QAbstractButton>(m_dialog.get(), language)->click();
-      for (const int number : {1000, 1001, 1008, 1022, 1023}) {
+      for (const int number : {1000, 1001, 1008, 1022, 1023, 1029}) {
         auto* button = Find<QAbstractButton>(m_dialog.get(), number);
-        EXPECT_EQ(button->pos(), QPoint(x(number == 1008 ? 178 : number == 1023 ? 56 : number == 1022 ? 7 : 16),
-                                        button->pos().y()));
+        const int left = number == 1008 ? 178 : number == 1023 ? 56 : number == 1022 ? 7 : number == 1029 ? 101 : 16;
+        EXPECT_EQ(button->pos(), QPoint(x(left), button->pos().y()));
         EXPECT_TRUE(button->width() >= button->sizeHint().width() || button->geometry().right() == x(278) - 1)
             << number << " " << button->text().toStdString();
       }

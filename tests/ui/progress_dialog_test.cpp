@@ -181,12 +181,13 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
   }
 }
 
-// Every caption fits its button, in both languages.
-TEST_F(ProgressDialog, ButtonCaptionsFitInBothLanguages) {
-  for (const int number : {1022, 1023}) {
+// Every caption fits its button, in every language.
+TEST_F(ProgressDialog, ButtonCaptionsFitInEveryLanguage) {
+  for (const int number : {1022, 1023, 1029}) {
     Find<QAbstractButton>(m_dialog.get(), number)->click();
     const QString folder = NewFolder();
     ChooseTarget(folder);
+    Find<QLineEdit>(m_dialog.get(), 1004)->clear();  // typing appends
     TypeAmount(*m_dialog, U("1"));
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       ASSERT_TRUE(WaitForJobDone(progress));

@@ -5,7 +5,7 @@
 //
 // Environment: ZANDREL_EXE, the program (a Linux path; Wine's Z: drive).
 // ZANDREL_SCREENSHOTS, when set, names a folder (Linux path) that receives
-// BMP pictures of the main dialog in both languages and of the progress
+// BMP pictures of the main dialog in each language and of the progress
 // dialog with defects (tools/win32-screenshots.sh).
 #include <gtest/gtest.h>
 
@@ -139,29 +139,35 @@ TEST_F(Win32GuiTest, StartStateLanguageSwitchAndAboutBox) {
   for (int id : {IDC_REFRESH, IDC_WRITE_VERIFY, IDC_VERIFY, IDC_ALL_SPACE, IDC_ONLY_MB, IDC_AMOUNT, IDC_UNIT}) {
     EXPECT_FALSE(ItemEnabled(main, id)) << id;
   }
-  for (int id : {IDC_CHOOSE_TARGET, IDC_ENDLESS, IDC_GERMAN, IDC_SECOND_LANGUAGE}) EXPECT_TRUE(ItemEnabled(main, id)) << id;
+  for (int id : {IDC_CHOOSE_TARGET, IDC_ENDLESS, IDC_GERMAN, IDC_SECOND_LANGUAGE, IDC_ENGLISH}) {
+    EXPECT_TRUE(ItemEnabled(main, id)) << id;
+  }
   EXPECT_TRUE(ItemChecked(main, IDC_GERMAN));
+  EXPECT_FALSE(ItemChecked(main, IDC_ENGLISH));
   EXPECT_TRUE(ItemChecked(main, IDC_ALL_SPACE));
 
   struct Caption {
     int id;
     const char* german;
     const char* second;
+    const char* english;
   };
   const Caption captions[] = {
-      {IDC_CHOOSE_TARGET, "Ziel wählen", "Выбрать цель"},
-      {IDC_REFRESH, "Aktualisieren", "Обновить"},
-      {IDC_WRITE_VERIFY, "Schreiben + Prüfen", "Запись + проверка"},
-      {IDC_VERIFY, "Prüfen", "Проверка"},
-      {IDC_TARGET_GROUP, "Ziel", "Цель"},
-      {IDC_AMOUNT_GROUP, "Datenmenge", "Объём данных"},
-      {IDC_ALL_SPACE, "gesamter freier Platz", "Весь доступный объём"},
-      {IDC_ONLY_MB, "nur", "Только"},
-      {IDC_ENDLESS, "Prüfen als Dauertest", "Бесконечная проверка"},
-      {IDC_TARGET, "(keines gewählt)", "(ничего не выбрано)"},
-      {IDC_GERMAN, "Deutsch", "Deutsch"},
-      {IDC_SECOND_LANGUAGE, "Русский", "Русский"},
-      {IDC_UNIT, "MByte", "MByte"},
+      {IDC_CHOOSE_TARGET, "Ziel wählen", "Выбрать цель", "Choose target"},
+      {IDC_REFRESH, "Aktualisieren", "Обновить", "Refresh"},
+      {IDC_WRITE_VERIFY, "Schreiben + Prüfen", "Запись + проверка", "Write + Verify"},
+      {IDC_VERIFY, "Prüfen", "Проверка", "Verify"},
+      {IDC_TARGET_GROUP, "Ziel", "Цель", "Target"},
+      {IDC_AMOUNT_GROUP, "Datenmenge", "Объём данных", "Amount of data"},
+      {IDC_ALL_SPACE, "gesamter freier Platz", "Весь доступный объём", "all free space"},
+      {IDC_ONLY_MB, "nur", "Только", "only"},
+      {IDC_ENDLESS, "Prüfen als Dauertest", "Бесконечная проверка", "Verify endlessly"},
+      {IDC_TARGET, "(keines gewählt)", "(ничего не выбрано)", "(none chosen)"},
+      {IDC_GERMAN, "Deutsch", "Deutsch", "Deutsch"},
+      {IDC_SECOND_LANGUAGE, "Русский", "Русский", "Русский"},
+      {IDC_ENGLISH, "English", "English", "English"},
+      {IDC_UNIT, "MByte", "MByte", "MByte"},
+      {IDC_CREDIT, "© 2026 Zandrel-Projekt", "© 2026 Zandrel-Projekt", "© 2026 the Zandrel project"},
   };
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.german) << c.id;
   Click(main, IDC_SECOND_LANGUAGE);
@@ -169,11 +175,24 @@ TEST_F(Win32GuiTest, StartStateLanguageSwitchAndAboutBox) {
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.second) << c.id;
   EXPECT_TRUE(ItemChecked(main, IDC_SECOND_LANGUAGE));
   EXPECT_FALSE(ItemChecked(main, IDC_GERMAN));
+  Click(main, IDC_ENGLISH);
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET) == "(none chosen)"; }));
+  for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.english) << c.id;
+  EXPECT_TRUE(ItemChecked(main, IDC_ENGLISH));
+  EXPECT_FALSE(ItemChecked(main, IDC_SECOND_LANGUAGE));
+  EXPECT_FALSE(ItemChecked(main, IDC_GERMAN));
+  // The About box's caption follows the language.
+  PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  HWND aboutEnglish = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (aboutEnglish = m_program->FindWindowTitled("About Zandrel")) != nullptr; }));
+  Click(aboutEnglish, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(aboutEnglish); }));
   Click(main, IDC_GERMAN);
   ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_TARGET) == "(keines gewählt)"; }));
   for (const Caption& c : captions) EXPECT_EQ(ItemText(main, c.id), c.german) << c.id;
+  EXPECT_FALSE(ItemChecked(main, IDC_ENGLISH));
 
-  // The About entry of the system menu, the same in both languages.
+  // The About entry of the system menu, the same in every language.
   PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
   HWND about = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (about = m_program->FindWindowTitled("Info über Zandrel")) != nullptr; }));
@@ -200,6 +219,10 @@ TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
   ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Нет записанных данных для тестирования."; }));
   EXPECT_EQ(ItemText(main, IDC_ALL_SPACE).rfind("Весь доступный объём (", 0), 0u);
   Screenshot(main, "win32-main-ru");
+  Click(main, IDC_ENGLISH);
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "No test data present."; }));
+  EXPECT_EQ(ItemText(main, IDC_ALL_SPACE).rfind("all free space (", 0), 0u);
+  Screenshot(main, "win32-main-en");
   Click(main, IDC_GERMAN);
   ASSERT_TRUE(WaitUntil([&] { return ItemText(main, IDC_STATUS) == "Keine Testdaten vorhanden."; }));
 
