@@ -16,7 +16,12 @@ windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 drive=$WINEPREFIX/drive_c
 fail=0
 say() { printf '== %s\n' "$*"; }
-ours() { find "$drive" \( -iname 'zandrel*' -o -iname 'zandrel.lnk' \) -not -path '*/windows/*' 2>/dev/null; }
+# What the installer puts into the prefix: the two programs, its folder and
+# the Start-menu entry (other tests leave temporary folders named zandrel-…).
+ours() {
+  find "$drive" \( -iname 'zandrel.exe' -o -iname 'zandrel-cli.exe' -o -iname 'zandrel.lnk' \
+                  -o \( -type d -iname 'zandrel' \) \) -not -path '*/windows/*' 2>/dev/null
+}
 # Wine registers even a per-user install under HKLM (it runs as an
 # administrator); Windows puts a per-user one under HKCU.
 uninstall_entry() {
