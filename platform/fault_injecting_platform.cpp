@@ -1,6 +1,9 @@
 #include "platform/fault_injecting_platform.h"
 
+
 #include <utility>
+
+#include "platform/forwarding_folder.h"
 
 namespace zandrel {
 
@@ -46,31 +49,19 @@ class FaultFile final : public File {
   uint64_t m_position = 0;  // Write's own position: the bytes written so far
 };
 
-class FaultFolder final : public Folder {
+class FaultFolder final : public ForwardingFolder {
  public:
   FaultFolder(const FaultInjectingPlatform& faults, std::unique_ptr<Folder> inner)
-      : m_faults(faults), m_inner(std::move(inner)) {}
+      : ForwardingFolder(std::move(inner)), m_faults(faults) {}
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     if (m_faults.m_create.Trips(Always, err)) return nullptr;
-    return Wrap(m_inner->CreateNew(name, err));
+    return Wrap(Inner().CreateNew(name, err));
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     if (m_faults.m_open.Trips(Always, err)) return nullptr;
-    return Wrap(m_inner->OpenExisting(name, err));
+    return Wrap(Inner().OpenExisting(name, err));
   }
-  bool DropCachedData(const std::string& name) override { return m_inner->DropCachedData(name); }
-  bool RemoveFile(const std::string& name, SystemError* err) override {
-    return m_inner->RemoveFile(name, err);
-  }
-  bool AnyNameWithExtension(const std::string& extension) override {
-    return m_inner->AnyNameWithExtension(extension);
-  }
-  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
-    return m_inner->VolumeSpace(freeBytes, totalBytes, err);
-  }
-  bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
-  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
   static bool Always(uint64_t) { return true; }
@@ -80,7 +71,6 @@ class FaultFolder final : public Folder {
   }
 
   const FaultInjectingPlatform& m_faults;
-  std::unique_ptr<Folder> m_inner;
 };
 
 std::unique_ptr<Folder> FaultInjectingPlatform::OpenFolder(const std::string& path,

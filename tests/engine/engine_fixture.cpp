@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/forwarding_folder.h"
+
 namespace zandrel::testing {
 
 void DoneCounter::PostJobDone() {
@@ -53,44 +55,32 @@ class HookedFile : public File {
 
 // Forwards to a folder of the simulated volume, calling the hook with the
 // file's path first.
-class HookedFolder : public Folder {
+class HookedFolder : public ForwardingFolder {
  public:
   HookedFolder(HookedVolume& volume, std::unique_ptr<Folder> inner, const std::string& dir)
-      : m_volume(volume), m_inner(std::move(inner)), m_dir(dir == "/" ? "" : dir) {}
+      : ForwardingFolder(std::move(inner)), m_volume(volume), m_dir(dir == "/" ? "" : dir) {}
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     const std::string path = PathOf(name);
     m_volume.CallHook(SimVolume::Op::kCreate, path, 0);
-    auto file = m_inner->CreateNew(name, err);
+    auto file = Inner().CreateNew(name, err);
     return file ? std::make_unique<HookedFile>(m_volume, std::move(file), path) : nullptr;
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     const std::string path = PathOf(name);
     m_volume.CallHook(SimVolume::Op::kOpen, path, 0);
-    auto file = m_inner->OpenExisting(name, err);
+    auto file = Inner().OpenExisting(name, err);
     return file ? std::make_unique<HookedFile>(m_volume, std::move(file), path) : nullptr;
   }
   bool DropCachedData(const std::string& name) override {
     m_volume.CallHook(SimVolume::Op::kDropCache, PathOf(name), 0);
-    return m_inner->DropCachedData(name);
+    return Inner().DropCachedData(name);
   }
-  bool RemoveFile(const std::string& name, SystemError* err) override {
-    return m_inner->RemoveFile(name, err);
-  }
-  bool AnyNameWithExtension(const std::string& extension) override {
-    return m_inner->AnyNameWithExtension(extension);
-  }
-  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
-    return m_inner->VolumeSpace(freeBytes, totalBytes, err);
-  }
-  bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
-  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
   std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
 
   HookedVolume& m_volume;
-  std::unique_ptr<Folder> m_inner;
   std::string m_dir;
 };
 

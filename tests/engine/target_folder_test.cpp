@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/forwarding_folder.h"
 #include "platform/posix_platform.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -29,32 +30,16 @@ TEST(TargetFolder, SwappedFolderOnTheSimulatedMediumKeepsTheRunInTheOriginal) {
 
 // Forwards to the real backend, and swaps the folder's path for a link to
 // another folder right before the second test file is created.
-class SwappingFolder final : public Folder {
+class SwappingFolder final : public ForwardingFolder {
  public:
   SwappingFolder(std::unique_ptr<Folder> inner, std::function<void()> swap)
-      : m_inner(std::move(inner)), m_swap(std::move(swap)) {}
+      : ForwardingFolder(std::move(inner)), m_swap(std::move(swap)) {}
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     if (name == "2.zdl") m_swap();
-    return m_inner->CreateNew(name, err);
+    return Inner().CreateNew(name, err);
   }
-  std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
-    return m_inner->OpenExisting(name, err);
-  }
-  bool DropCachedData(const std::string& name) override { return m_inner->DropCachedData(name); }
-  bool RemoveFile(const std::string& name, SystemError* err) override {
-    return m_inner->RemoveFile(name, err);
-  }
-  bool AnyNameWithExtension(const std::string& extension) override {
-    return m_inner->AnyNameWithExtension(extension);
-  }
-  bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
-    return m_inner->VolumeSpace(freeBytes, totalBytes, err);
-  }
-  bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
-  bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
 
  private:
-  std::unique_ptr<Folder> m_inner;
   std::function<void()> m_swap;
 };
 
