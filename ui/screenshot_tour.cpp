@@ -1,6 +1,7 @@
 // Drives the real dialogs into the states that README shows and saves a PNG
-// of each: the main dialog in both languages with a target chosen, and the
-// progress dialog after a verify run that found defects, and the chart of
+// of each: the main dialog in all three languages with a target chosen, the
+// progress dialog after a verify run that found defects (German and
+// English, the English pair also for the AppStream data), and the chart of
 // the speed along the medium after a write run of 512 MByte into a folder
 // of its own. The defects are made by damaging a few sectors of freshly
 // written test files.
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   Save(&dialog, output + QStringLiteral("/main-de.png"));
   Find<QRadioButton>(&dialog, "1023")->click();
   Save(&dialog, output + QStringLiteral("/main-ru.png"));
+  Find<QRadioButton>(&dialog, "1029")->click();
+  Save(&dialog, output + QStringLiteral("/main-en.png"));
   Find<QRadioButton>(&dialog, "1022")->click();
 
   Find<QLineEdit>(&dialog, "1004")->setText(QStringLiteral("16"));
@@ -132,6 +135,17 @@ int main(int argc, char** argv) {
   });
   if (!saved) {
     std::fprintf(stderr, "the verify run found no defects\n");
+    return 1;
+  }
+  Find<QRadioButton>(&dialog, "1029")->click();
+  saved = false;
+  RunTest(Find<QPushButton>(&dialog, "1007"), [&](CProgressDialog* progress) {
+    saved = progress->ErrorShown();
+    Save(progress, output + QStringLiteral("/progress-defects-en.png"));
+  });
+  Find<QRadioButton>(&dialog, "1022")->click();
+  if (!saved) {
+    std::fprintf(stderr, "the English verify run found no defects\n");
     return 1;
   }
 
