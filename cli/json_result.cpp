@@ -15,8 +15,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The phase's speed along the medium: lowest, median, highest bucket rate
-// and the series of [position MByte, MByte/s] per bucket with data.
-Json SpeedDocument(const SpeedSeries& series, SpeedPhase phase, uint64_t frequency) {
+// and the series of [position MByte, MByte/s] per bucket with data, over
+// the smoothed buckets.
+Json SpeedDocument(const SpeedSeries& measured, SpeedPhase phase, uint64_t frequency) {
+  const SpeedSeries series = measured.Smoothed(frequency);
   const std::optional<SpeedStats> stats = PhaseSpeedStats(series, phase, frequency);
   if (!stats) return nullptr;
   Json speed;

@@ -18,7 +18,8 @@ std::string RateField(const std::optional<double>& rate) {
 
 }  // namespace
 
-std::string SpeedCsvText(const SpeedSeries& series, uint64_t frequency) {
+std::string SpeedCsvText(const SpeedSeries& measured, uint64_t frequency) {
+  const SpeedSeries series = measured.Smoothed(frequency);
   std::string text = "position_mb,write_mb_s,read_mb_s\n";
   for (size_t i = 0; i < series.BucketCount(); ++i) {
     text += fmt::format("{},{},{}\n", i * series.BucketMB(),

@@ -39,6 +39,36 @@ void SpeedSeries::Widen() {
   m_bucketMB *= 2;
 }
 
+namespace {
+
+// Median ticks of the buckets that hold data, or nothing for an empty phase.
+std::optional<uint64_t> MedianTicks(const std::vector<SpeedSeries::Bucket>& buckets) {
+  std::vector<uint64_t> ticks;
+  for (const SpeedSeries::Bucket& bucket : buckets) {
+    if (bucket.mbytes > 0) ticks.push_back(bucket.ticks);
+  }
+  if (ticks.empty()) return std::nullopt;
+  std::nth_element(ticks.begin(), ticks.begin() + ticks.size() / 2, ticks.end());
+  return ticks[ticks.size() / 2];
+}
+
+}  // namespace
+
+SpeedSeries SpeedSeries::Smoothed(uint64_t frequency) const {
+  const uint64_t shortest = frequency * kShownWindowMs / 1000;
+  SpeedSeries shown = *this;
+  while (shown.BucketCount() > 1) {
+    bool tooShort = false;
+    for (const auto& buckets : shown.m_buckets) {
+      const std::optional<uint64_t> median = MedianTicks(buckets);
+      if (median && *median < shortest) tooShort = true;
+    }
+    if (!tooShort) break;
+    shown.Widen();
+  }
+  return shown;
+}
+
 size_t SpeedSeries::BucketCount() const {
   return std::max(m_buckets[0].size(), m_buckets[1].size());
 }
@@ -54,9 +84,10 @@ std::optional<double> SpeedSeries::Rate(SpeedPhase phase, size_t index, uint64_t
 
 std::optional<SpeedStats> PhaseSpeedStats(const SpeedSeries& series, SpeedPhase phase,
                                           uint64_t frequency) {
+  const SpeedSeries shown = series.Smoothed(frequency);
   std::vector<double> rates;
-  for (size_t i = 0; i < series.Buckets(phase).size(); ++i) {
-    if (const auto rate = series.Rate(phase, i, frequency)) rates.push_back(*rate);
+  for (size_t i = 0; i < shown.Buckets(phase).size(); ++i) {
+    if (const auto rate = shown.Rate(phase, i, frequency)) rates.push_back(*rate);
   }
   if (rates.empty()) return std::nullopt;
   std::sort(rates.begin(), rates.end());

@@ -5,6 +5,11 @@
 // as many MByte. Both phases share one bucket width, so a bucket's write and
 // read rate describe the same stretch of the medium.
 //
+// What is shown is Smoothed(): a unit's time is the gap between two
+// completions, and a fast medium completes queued units in bursts, so one
+// MByte can seem to take no time at all. Shown buckets are wide enough to
+// span a measurable time.
+//
 // No toolkit: the command line writes it as CSV and JSON, every desktop
 // front end draws it.
 #pragma once
@@ -44,6 +49,18 @@ class SpeedSeries {
   // Both phases together: the larger bucket count.
   size_t BucketCount() const;
 
+  // A bucket shown must span at least this long, in the median. Measured on
+  // a virtual machine's disk (GByte/s, 16 units in flight): 1 MByte buckets
+  // ranged over a factor of 4000, 40 ms windows still over a factor of 2 of
+  // their median, 65 to 165 ms windows within a factor of 1.5. A medium of
+  // 4 to 20 MByte/s keeps its 1 or 2 MByte buckets.
+  static constexpr uint64_t kShownWindowMs = 100;
+
+  // The series with neighbouring buckets merged in pairs until, in every
+  // phase with data, the median bucket spans kShownWindowMs or one bucket
+  // is left.
+  SpeedSeries Smoothed(uint64_t frequency) const;
+
   // MByte/s of bucket `index`, or nothing when it holds no data.
   std::optional<double> Rate(SpeedPhase phase, size_t index, uint64_t frequency) const;
 
@@ -54,7 +71,7 @@ class SpeedSeries {
   std::vector<Bucket> m_buckets[2];
 };
 
-// Lowest, median and highest bucket rate of a phase, MByte/s.
+// Lowest, median and highest rate of a phase's smoothed buckets, MByte/s.
 struct SpeedStats {
   double min = 0.0;
   double median = 0.0;

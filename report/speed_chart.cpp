@@ -70,7 +70,8 @@ std::string FormatRateMBps(double mbytesPerSecond) {
   return FormatRate(thousandths, 0, 1000, 1);
 }
 
-SpeedChartModel BuildSpeedChart(const SpeedSeries& series, uint64_t frequency) {
+SpeedChartModel BuildSpeedChart(const SpeedSeries& measured, uint64_t frequency) {
+  const SpeedSeries series = measured.Smoothed(frequency);
   SpeedChartModel model;
   double top = 0.0;
   model.write = Curve(series, SpeedPhase::kWrite, frequency, &top);

@@ -164,11 +164,13 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
     EXPECT_GT(figures["seconds"].get<double>(), 0.0);
     EXPECT_NEAR(figures["bytes_per_second"].get<double>() * figures["seconds"].get<double>(),
                 4.0 * MBYTE, 1.0);
-    // Four buckets of 1 MByte, each with its own rate.
+    // Buckets that cover the 4 MByte, each with its own rate (this fast
+    // folder merges them: see SpeedSeries::Smoothed).
     const auto& speed = figures["speed"];
-    EXPECT_EQ(speed["bucket_mb"], 1);
-    ASSERT_EQ(speed["series"].size(), 4u);
-    EXPECT_EQ(speed["series"][3][0], 3);
+    const uint64_t bucketMB = speed["bucket_mb"];
+    ASSERT_TRUE(bucketMB == 1 || bucketMB == 2 || bucketMB == 4) << bucketMB;
+    ASSERT_EQ(speed["series"].size(), 4 / bucketMB);
+    EXPECT_EQ(speed["series"].back()[0], 4 - bucketMB);
     EXPECT_GT(speed["min"].get<double>(), 0.0);
     EXPECT_LE(speed["min"].get<double>(), speed["median"].get<double>());
     EXPECT_LE(speed["median"].get<double>(), speed["max"].get<double>());
@@ -176,7 +178,7 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
   EXPECT_EQ(document["early_warning"], nullptr);
   const std::string table = ReadWholeFile(csv);
   EXPECT_TRUE(std::regex_match(
-      table, std::regex("position_mb,write_mb_s,read_mb_s\n(([0-3]),[0-9]+\\.[0-9]{2},[0-9]+\\.[0-9]{2}\n){4}")))
+      table, std::regex("position_mb,write_mb_s,read_mb_s\n(([0-3]),[0-9]+\\.[0-9]{2},[0-9]+\\.[0-9]{2}\n){1,4}")))
       << table;
   EXPECT_EQ(document["sectors"]["ok"], 4 * SECTORS_PER_UNIT);
   EXPECT_EQ(document["sectors"]["lost"], 0);

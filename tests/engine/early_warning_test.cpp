@@ -153,6 +153,39 @@ TEST(EarlyWarningRun, SlowReadsLeaveOnlyTheFirstAndTheLastUnit) {
   EXPECT_EQ(reads, expected);
 }
 
+// A fast medium completes queued units in bursts: most units seem to take
+// no time, every 16th all of it. Shown, the buckets span enough time to give
+// the medium's rate; a slow medium keeps its 1 MByte buckets.
+TEST(SpeedSeries, ShowsBucketsLongEnoughToMeanSomething) {
+  constexpr uint64_t kMicroseconds = 1000000;
+  struct Case {
+    const char* medium;
+    uint64_t units;
+    uint64_t ticksPerUnit;  // the medium's real time per MByte
+    uint64_t burst;         // units completing together
+    uint64_t shownMB;
+  };
+  const Case cases[] = {
+      {"4000 MByte/s, bursts of 16", 2048, 250, 16, 512},
+      {"4 MByte/s, one at a time", 64, 250000, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.medium);
+    SpeedSeries series;
+    for (uint64_t mb = 0; mb < c.units; ++mb) {
+      const bool last = mb % c.burst == c.burst - 1;
+      series.Add(SpeedPhase::kWrite, mb, last ? c.ticksPerUnit * c.burst - (c.burst - 1) : 1);
+    }
+    const SpeedSeries shown = series.Smoothed(kMicroseconds);
+    EXPECT_EQ(shown.BucketMB(), c.shownMB);
+    const double real = static_cast<double>(kMicroseconds) / static_cast<double>(c.ticksPerUnit);
+    const std::optional<SpeedStats> stats = PhaseSpeedStats(series, SpeedPhase::kWrite, kMicroseconds);
+    ASSERT_TRUE(stats.has_value());
+    EXPECT_NEAR(stats->min, real, real * 0.01);
+    EXPECT_NEAR(stats->max, real, real * 0.01);
+  }
+}
+
 TEST(SpeedSeries, MergesBucketsInPairsAndKeepsEveryMByte) {
   SpeedSeries series;
   for (uint64_t mb = 0; mb < 5000; ++mb) series.Add(SpeedPhase::kWrite, mb, 10 + mb % 3);
@@ -181,14 +214,15 @@ TEST(SpeedSeries, MergesBucketsInPairsAndKeepsEveryMByte) {
 
 TEST(SpeedSeries, StatsAreLowestMedianAndHighestBucketRate) {
   SpeedSeries series;
-  const uint64_t ticks[] = {100, 50, 25, 10};  // 10, 20, 40, 100 MByte/s at 1000 ticks/s
+  // 1, 2, 4, 10 MByte/s at 100 ticks/s: every bucket long enough to show.
+  const uint64_t ticks[] = {100, 50, 25, 10};
   for (uint64_t mb = 0; mb < 4; ++mb) series.Add(SpeedPhase::kRead, mb, ticks[mb]);
-  const auto stats = PhaseSpeedStats(series, SpeedPhase::kRead, 1000);
+  const auto stats = PhaseSpeedStats(series, SpeedPhase::kRead, 100);
   ASSERT_TRUE(stats.has_value());
-  EXPECT_DOUBLE_EQ(stats->min, 10.0);
-  EXPECT_DOUBLE_EQ(stats->median, 30.0);
-  EXPECT_DOUBLE_EQ(stats->max, 100.0);
-  EXPECT_FALSE(PhaseSpeedStats(series, SpeedPhase::kWrite, 1000).has_value());
+  EXPECT_DOUBLE_EQ(stats->min, 1.0);
+  EXPECT_DOUBLE_EQ(stats->median, 3.0);
+  EXPECT_DOUBLE_EQ(stats->max, 10.0);
+  EXPECT_FALSE(PhaseSpeedStats(series, SpeedPhase::kWrite, 100).has_value());
 }
 
 TEST(SpeedSeries, ARunRecordsEveryMByteOfBothPhases) {

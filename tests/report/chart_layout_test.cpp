@@ -48,12 +48,16 @@ TEST(ChartLayout, LabelsNeitherOverlapNorLeaveTheWindow) {
       const ChartBox& box = layout.positionLabels[i].box;
       EXPECT_GE(box.left, 0);
       EXPECT_LE(box.right, c.width);
-      if (i > 0) EXPECT_TRUE(Apart(layout.positionLabels[i - 1].box, box)) << layout.positionLabels[i].text;
+      if (i > 0) {
+        EXPECT_TRUE(Apart(layout.positionLabels[i - 1].box, box)) << layout.positionLabels[i].text;
+      }
     }
     for (size_t i = 0; i < layout.rateLabels.size(); ++i) {
       const ChartBox& box = layout.rateLabels[i].box;
       EXPECT_TRUE(Apart(layout.rateTitle.box, box)) << layout.rateLabels[i].text;
-      if (i > 0) EXPECT_TRUE(Apart(layout.rateLabels[i - 1].box, box)) << layout.rateLabels[i].text;
+      if (i > 0) {
+        EXPECT_TRUE(Apart(layout.rateLabels[i - 1].box, box)) << layout.rateLabels[i].text;
+      }
     }
     ASSERT_EQ(layout.legend.size(), 2u);
     EXPECT_TRUE(Apart(layout.legend[0].label.box, layout.legend[1].label.box));

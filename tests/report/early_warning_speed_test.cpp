@@ -43,26 +43,26 @@ TEST(EarlyWarningText, SaysWhatWasFoundAndWhatItMeansInBothLanguages) {
 
 TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
   SpeedSeries series;
-  // 3000 MByte written at 20 MByte/s (50 ticks of 1000 per second), the
-  // first 1000 read at 40.
-  for (uint64_t mb = 0; mb < 3000; ++mb) series.Add(SpeedPhase::kWrite, mb, 50);
-  for (uint64_t mb = 0; mb < 1000; ++mb) series.Add(SpeedPhase::kRead, mb, 25);
+  // 3000 MByte written at 10 MByte/s (100 ticks of 1000 per second), the
+  // first 1000 read at 20.
+  for (uint64_t mb = 0; mb < 3000; ++mb) series.Add(SpeedPhase::kWrite, mb, 100);
+  for (uint64_t mb = 0; mb < 1000; ++mb) series.Add(SpeedPhase::kRead, mb, 50);
   ScopedLanguage scoped(kGerman);
   const SpeedChartModel model = BuildSpeedChart(series, 1000);
   EXPECT_EQ(model.positionEndMB, 3000.0);  // 1500 buckets of 2 MByte
   ASSERT_EQ(model.write.size(), 1u);
   EXPECT_EQ(model.write[0].size(), 1500u);
-  EXPECT_DOUBLE_EQ(model.write[0][0].rate, 20.0);
+  EXPECT_DOUBLE_EQ(model.write[0][0].rate, 10.0);
   EXPECT_DOUBLE_EQ(model.write[0][0].positionMB, 1.0);
   ASSERT_EQ(model.read.size(), 1u);
-  EXPECT_DOUBLE_EQ(model.read[0].back().rate, 40.0);
+  EXPECT_DOUBLE_EQ(model.read[0].back().rate, 20.0);
 
   std::vector<std::string> positions;
   for (const ChartTick& tick : model.positionTicks) positions.push_back(tick.label);
   EXPECT_EQ(positions, (std::vector<std::string>{"0 KByte", "512 MByte", "1 GByte", "1,5 GByte", "2 GByte",
                                                  "2,5 GByte"}));
   ASSERT_FALSE(model.rateTicks.empty());
-  EXPECT_GE(model.rateTop, 40.0);
+  EXPECT_GE(model.rateTop, 20.0);
   EXPECT_LE(model.rateTicks.size(), 9u);
   EXPECT_EQ(model.rateTicks[0].label, "0 KByte/s");
   EXPECT_EQ(model.rateTicks[1].label, FormatRateMBps(model.rateTicks[1].value));
@@ -79,8 +79,8 @@ TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
 
 TEST(SpeedChart, ABucketWithoutDataSplitsTheCurve) {
   SpeedSeries series;
-  series.Add(SpeedPhase::kRead, 0, 10);
-  series.Add(SpeedPhase::kRead, 2, 10);
+  series.Add(SpeedPhase::kRead, 0, 100);
+  series.Add(SpeedPhase::kRead, 2, 100);
   const SpeedChartModel model = BuildSpeedChart(series, 1000);
   ASSERT_EQ(model.read.size(), 2u);
   EXPECT_TRUE(model.write.empty());
