@@ -23,7 +23,7 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
        ntfs-3g exfat-fuse exfatprogs fusefat dosfstools fdisk
        time python3 fio zsh clang)
 windows=(g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth)
-packages=(go-md2man dpkg-dev file lintian unzip appstream desktop-file-utils binutils wixl)
+packages=(go-md2man groff-base dpkg-dev file lintian unzip appstream desktop-file-utils binutils wixl)
 
 wanted=("${cli[@]}")
 (($# > 0)) || set -- all
