@@ -67,6 +67,8 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
                     "Write the speed along the medium to FILE (a new file: an existing one is "
                     "refused)")
       ->type_name("FILE");
+  write->add_flag("--bell", options->bell,
+                 "Ring the terminal bell when the run ends (when stdout is a terminal)");
 
   CLI::App* verify =
       app.add_subcommand("verify", "Verify the test files already in DIR (\"Prüfen\")");
@@ -77,6 +79,8 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
                      "Write the speed along the medium to FILE (a new file: an existing one is "
                      "refused)")
       ->type_name("FILE");
+  verify->add_flag("--bell", options->bell,
+                 "Ring the terminal bell when the run ends (when stdout is a terminal)");
 
   CLI::App* status = app.add_subcommand("status", "Show the free space and the test data of DIR");
   status->add_option("DIR", options->target, "Folder on the medium")->required();

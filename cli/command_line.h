@@ -1,7 +1,7 @@
 // The command line of zandrel-cli, parsed with CLI11:
 //   zandrel-cli [--lang de|ru|en] [--json] write  DIR [--mb N] [--endless]
-//                                              [--stop-at-first-sign] [--speed-csv FILE]
-//   zandrel-cli [--lang de|ru|en] [--json] verify DIR [--endless] [--speed-csv FILE]
+//                                              [--stop-at-first-sign] [--speed-csv FILE] [--bell]
+//   zandrel-cli [--lang de|ru|en] [--json] verify DIR [--endless] [--speed-csv FILE] [--bell]
 //   zandrel-cli [--lang de|ru|en] [--json] status DIR
 //   zandrel-cli [--lang de|ru|en] [--json] probe  DEVICE [--yes] [--undo] [--fix] [--journal-dir DIR]
 //                                              (Linux)
@@ -27,6 +27,7 @@ struct CliOptions {
   bool endless = false;
   bool stopAtFirstSign = false;        // write only
   std::optional<std::string> speedCsv;  // write and verify: a new file
+  bool bell = false;                    // write and verify: ring at the end on a terminal
   bool yes = false;                     // probe: no confirmation asked
   bool undo = false;                    // probe: only undo an interrupted probe
   std::optional<std::string> journalDir;  // probe: where the undo journal goes

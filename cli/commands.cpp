@@ -104,7 +104,13 @@ int RunCommand(CTestJob& job, const CliOptions& options) {
   job.SetTargetDir(options.target.c_str());
   const CommandContext context{options.command, options.target, options.language};
   if (options.command == "status") return StatusCommand(job, context, options);
-  return TestCommand(job, context, options);
+  const int status = TestCommand(job, context, options);
+  // A long run ends while the user looks elsewhere; a refusal is at once.
+  if (options.bell && status != kExitRefused && IsTerminal(stdout)) {
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+  }
+  return status;
 }
 
 }  // namespace zandrel::cli

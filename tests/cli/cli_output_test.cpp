@@ -1,7 +1,10 @@
 // What reaches a script: stdout that cannot take the report is a failure of
 // its own, a folder name that is not UTF-8 still gives a JSON document, and a
-// stopped verify tells the wrong sectors it had found.
+// stopped verify tells the wrong sectors it had found; --bell rings on a
+// terminal only.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +62,29 @@ TEST(CliOutput, JsonOfAFolderNameThatIsNotUtf8EscapesItsBytes) {
   EXPECT_EQ(document["target"], folder.target().string() + "/caf\\xe9\\\\x");
   EXPECT_EQ(document["amount_mb"], 10);
   EXPECT_EQ(document["result"], "ok");
+}
+
+// On a terminal (a pseudo-terminal made by script(1)) the run ends with
+// the bell; into a file nothing is added, so a JSON document stays clean.
+TEST(CliOutput, BellRingsOnATerminalOnly) {
+  TempFolder folder;
+  const std::string dir = folder.target().string();
+  const std::string command = "script -qec '" ZANDREL_CLI_PATH " write " + dir +
+                              " --mb 1 --bell' /dev/null < /dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string terminal;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) terminal.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << terminal;
+  EXPECT_NE(terminal.find('\a'), std::string::npos) << terminal;
+
+  TempFolder other;
+  const CliResult run =
+      RunCli({"--json", "verify", dir, "--bell"}, other.output());
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out.find('\a'), std::string::npos);
+  EXPECT_NO_THROW((void)nlohmann::json::parse(run.out));
 }
 
 TEST(JsonText, KeepsUtf8AndEscapesEverythingElseReversibly) {
