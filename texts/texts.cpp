@@ -439,6 +439,22 @@ constexpr Row kRows[] = {
      {"© 2026 Zandrel-Projekt",
       "© 2026 Zandrel-Projekt",
       "© 2026 the Zandrel project"}},
+    {MessageId::kEndNoticePassed,
+     {"Test beendet: kein Fehler aufgetreten.",
+      "Тест завершён: ошибок не обнаружено.",
+      "Test finished: no errors found."}},
+    {MessageId::kEndNoticeDefective,
+     {"Test beendet: Der Datenträger ist wahrscheinlich defekt.",
+      "Тест завершён: диск, вероятно, неисправен.",
+      "Test finished: the medium is probably defective."}},
+    {MessageId::kEndNoticeFailed,
+     {"Test mit einem Fehler beendet; Einzelheiten im Fenster.",
+      "Тест завершён с ошибкой; подробности в окне программы.",
+      "The test ended with an error; see the window for details."}},
+    {MessageId::kEndNoticeStopped,
+     {"Der Test wurde abgebrochen.",
+      "Тест прерван.",
+      "The test was stopped."}},
 };
 
 constexpr bool InIdOrder() {

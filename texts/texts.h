@@ -101,6 +101,10 @@ enum class MessageId : int32_t {
   kCapacityWarning,
   kAboutCaption,
   kCreditText,  // the main dialog's line under the web address
+  kEndNoticePassed,     // the desktop notification at the end of a run
+  kEndNoticeDefective,
+  kEndNoticeFailed,
+  kEndNoticeStopped,
   kCount  // not a message
 };
 

@@ -21,7 +21,7 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
        libfuse3-dev fuse3
        e2fsprogs xfsprogs btrfs-progs util-linux psmisc
        ntfs-3g exfat-fuse exfatprogs fusefat dosfstools fdisk
-       time python3 fio zsh clang)
+       time python3 fio zsh clang dbus-daemon)
 windows=(g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth)
 packages=(go-md2man groff-base dpkg-dev file lintian unzip appstream desktop-file-utils binutils wixl)
 

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include "dialog_logic/dialog_rects.h"
+#include "dialog_logic/run_end_notice.h"
 #include "ui/job_done_relay.h"
 #include "ui/speed_chart_window.h"
 
@@ -88,7 +89,10 @@ CProgressDialog::CProgressDialog(QWidget* parent, CTestJob& job, StartDecision d
   connect(m_copyButton, &QPushButton::clicked, this, &CProgressDialog::OnCopyToClipboard);
 }
 
-CProgressDialog::~CProgressDialog() { JobDoneRelay::Instance().Detach(this); }
+CProgressDialog::~CProgressDialog() {
+  JobDoneRelay::Instance().Detach(this);
+  if (!m_model.State().jobDone) m_desktop.HideProgress(false);
+}
 
 void CProgressDialog::showEvent(QShowEvent* event) {
   if (!m_initialised) {
@@ -109,6 +113,11 @@ void CProgressDialog::changeEvent(QEvent* event) {
 bool CProgressDialog::event(QEvent* event) {
   if (event->type() == JobDoneEvent::kType) {
     Draw(m_model.OnJobDone());
+    const RunEndNotice notice = RunEndNoticeOf(m_model.Run().Outcome());
+    m_desktop.HideProgress(notice.urgent);
+    // In the background (another window active, or the dialog minimised)
+    // the user would not see the end for hours.
+    if (!isActiveWindow() || isMinimized()) m_desktop.Notify(FromUtf8(notice.text), notice.urgent);
     return true;
   }
   return QDialog::event(event);
@@ -146,6 +155,7 @@ void CProgressDialog::Draw(const ProgressDialogState& state) {
   }
   DrawResultBox(state.result);
   DrawBar(state.barPosition, state.barError);
+  if (!state.jobDone) m_desktop.ShowProgress(state.barPosition, state.barError || state.result.lightRed);
   if (state.timerRunning && !m_timer.isActive()) m_timer.start();
   if (!state.timerRunning) m_timer.stop();
   if (state.close) QDialog::done(QDialog::Rejected);

@@ -9,7 +9,9 @@
 //
 // Beyond the template: the early warning of the write phase stands above
 // the result box's text while the run goes on, and the dialog's context
-// menu opens a window with the chart of the speed along the medium.
+// menu opens a window with the chart of the speed along the medium; the
+// desktop shows the progress on the launcher entry and, when the run ends
+// while the dialog is not the active window, a notification.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "dialog_logic/progress_dialog_model.h"
+#include "ui/desktop_signals.h"
 #include "run/start_checks.h"
 #include "ui/dialog_layout.h"
 
@@ -100,6 +103,7 @@ class CProgressDialog : public QDialog {
   bool m_initialised = false;
   bool m_barError = false;  // as drawn
   CSpeedChartWindow* m_speedChart = nullptr;  // a child window, made on demand
+  DesktopSignals m_desktop;  // launcher progress and the notification at the end
   CTestJob& m_job;
   // Last member: destroyed first, while the dialog still receives events.
   ProgressDialogModel m_model;

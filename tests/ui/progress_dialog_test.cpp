@@ -291,7 +291,8 @@ TEST_F(ProgressDialog, EarlyWarningShowsAtOnceAndTheSpeedChartFollowsTheRun) {
     const SpeedChartModel& model = window->Chart()->Model();
     EXPECT_EQ(model.title, "Скорость по всему диску");
     ASSERT_EQ(model.write.size(), 1u);
-    EXPECT_EQ(model.write[0].size(), 2u);  // both MByte written
+    EXPECT_FALSE(model.write[0].empty());
+    EXPECT_EQ(model.positionEndMB, 2.0);  // both MByte written (in one bucket on a fast folder)
     EXPECT_EQ(model.positionTicks.front().label, "0 KByte");
     Find<QAbstractButton>(&progress, 2)->click();  // stop the endless run
     checked = true;
