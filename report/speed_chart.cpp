@@ -77,6 +77,7 @@ SpeedChartModel BuildSpeedChart(const SpeedSeries& measured, uint64_t frequency)
   model.write = Curve(series, SpeedPhase::kWrite, frequency, &top);
   model.read = Curve(series, SpeedPhase::kRead, frequency, &top);
 
+  model.bucketMB = static_cast<double>(series.BucketMB());
   model.positionEndMB = std::max<double>(1.0, static_cast<double>(series.BucketCount() * series.BucketMB()));
   const uint64_t positionStep = PositionStepMB(model.positionEndMB);
   for (uint64_t mb = 0; static_cast<double>(mb) <= model.positionEndMB; mb += positionStep) {

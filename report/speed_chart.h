@@ -25,6 +25,9 @@ struct ChartPoint {
 struct SpeedChartModel {
   double positionEndMB = 1.0;  // right end of the position axis
   double rateTop = 1.0;        // top of the rate axis
+  // Width of a bucket: a run of one bucket is drawn as a level line across
+  // it (a short or fast run may have only one bucket).
+  double bucketMB = 1.0;
   std::vector<ChartTick> positionTicks;
   std::vector<ChartTick> rateTicks;
   // One curve per phase; a bucket without data splits a curve into runs.

@@ -71,7 +71,11 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
         const QPointF point(layout.X(run[i].positionMB), layout.Y(run[i].rate));
         if (i == 0) path.moveTo(point); else path.lineTo(point);
       }
-      if (run.size() == 1) path.addEllipse(path.currentPosition(), 1.5, 1.5);
+      if (run.size() == 1) {
+        const double half = m_model.bucketMB / 2;
+        path.moveTo(layout.X(run[0].positionMB - half), layout.Y(run[0].rate));
+        path.lineTo(layout.X(run[0].positionMB + half), layout.Y(run[0].rate));
+      }
       painter.drawPath(path);
     }
   };

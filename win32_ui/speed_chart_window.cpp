@@ -168,7 +168,11 @@ void CSpeedChartWindow::Paint(HDC dc, const RECT& area) const {
       if (run.empty()) continue;
       MoveToEx(dc, x(run.front().positionMB), y(run.front().rate), nullptr);
       for (const ChartPoint& point : run) LineTo(dc, x(point.positionMB), y(point.rate));
-      if (run.size() == 1) Ellipse(dc, x(run[0].positionMB) - 2, y(run[0].rate) - 2, x(run[0].positionMB) + 2, y(run[0].rate) + 2);
+      if (run.size() == 1) {
+        const double half = m_model.bucketMB / 2;
+        MoveToEx(dc, x(run[0].positionMB - half), y(run[0].rate), nullptr);
+        LineTo(dc, x(run[0].positionMB + half), y(run[0].rate));
+      }
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);

@@ -50,6 +50,7 @@ TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
   ScopedLanguage scoped(kGerman);
   const SpeedChartModel model = BuildSpeedChart(series, 1000);
   EXPECT_EQ(model.positionEndMB, 3000.0);  // 1500 buckets of 2 MByte
+  EXPECT_EQ(model.bucketMB, 2.0);
   ASSERT_EQ(model.write.size(), 1u);
   EXPECT_EQ(model.write[0].size(), 1500u);
   EXPECT_DOUBLE_EQ(model.write[0][0].rate, 10.0);
