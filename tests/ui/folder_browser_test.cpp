@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,43 @@ TEST(FolderBrowser, TheChooserWritesNoSettingsIntoTheHomeFolder) {
     EXPECT_EQ(chosen.has_value(), accept);
     EXPECT_TRUE(FilesBelow(home).isEmpty()) << FilesBelow(home).join(' ').toStdString();
   }
+}
+
+TEST(FolderBrowser, FindsTheMediaThatDesktopsMountForAUser) {
+  const QStringList mounted = {QStringLiteral("/"),
+                               QStringLiteral("/boot/efi"),
+                               QStringLiteral("/media/anna/STICK"),
+                               QStringLiteral("/media/cdrom"),
+                               QStringLiteral("/run/media/bob/CARD 64"),
+                               QStringLiteral("/run/user/1000/doc"),
+                               QStringLiteral("/mnt/backup"),
+                               QStringLiteral("/media/anna/STICK/inner")};
+  EXPECT_EQ(FolderBrowser::RemovableMediaAmong(mounted),
+            (QStringList{QStringLiteral("/media/anna/STICK"), QStringLiteral("/run/media/bob/CARD 64")}));
+}
+
+// Without a target yet the chooser opens on the first medium, and every
+// medium stands in its sidebar.
+TEST(FolderBrowser, OpensOnTheMediumAndListsEveryMediumInTheSidebar) {
+  const QString home = qEnvironmentVariable("HOME");
+  const QString stick = home + QStringLiteral("/stick"), card = home + QStringLiteral("/card");
+  ASSERT_TRUE(QDir().mkpath(stick) && QDir().mkpath(card));
+  QList<QUrl> sidebar;
+  QString opened;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    answer.stop();
+    sidebar = dialog->sidebarUrls();
+    opened = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  answer.start(20);
+  EXPECT_FALSE(FolderBrowser::ChooseAmong(nullptr, QStringLiteral("Ziel"), QString(), {stick, card}).has_value());
+  EXPECT_EQ(opened, stick);
+  EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(stick)));
+  EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(card)));
 }
 
 }  // namespace
