@@ -113,6 +113,10 @@ void CProgressDialog::changeEvent(QEvent* event) {
 bool CProgressDialog::event(QEvent* event) {
   if (event->type() == JobDoneEvent::kType) {
     Draw(m_model.OnJobDone());
+    if (m_model.State().close) {  // stopped by the user, who is looking
+      m_desktop.HideProgress(false);
+      return true;
+    }
     const RunEndNotice notice = RunEndNoticeOf(m_model.Run().Outcome());
     m_desktop.HideProgress(notice.urgent);
     // In the background (another window active, or the dialog minimised)

@@ -4,6 +4,7 @@
 #include <uxtheme.h>
 #include <windowsx.h>
 
+#include "dialog_logic/run_end_notice.h"
 #include "win32_ui/command_ids.h"
 #include "win32_ui/wide_text.h"
 
@@ -61,6 +62,7 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
     self->m_window = window;
     SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, 100);
     self->m_endPoster.Attach(window);
+    self->m_shell.Attach(self->m_instance, window);
     self->Draw(self->m_model.OnInitDialog());
     return TRUE;  // the focus goes to the first tab stop, Cancel
   }
@@ -70,9 +72,19 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
 
 INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_JOB_DONE:
+    case WM_JOB_DONE: {
       Draw(m_model.OnJobDone());
+      if (!m_model.State().jobDone) return TRUE;
+      if (m_model.State().close) {  // stopped by the user, who is looking
+        m_shell.EndProgress(false);
+        return TRUE;
+      }
+      const RunEndNotice notice = RunEndNoticeOf(m_model.Run().Outcome());
+      m_shell.EndProgress(notice.urgent);
+      // In the background the user would not see the end for hours.
+      if (IsWindow(m_window) && GetForegroundWindow() != m_window) m_shell.Notify(Wide(notice.text), notice.urgent);
       return TRUE;
+    }
     case WM_TIMER:
       Draw(m_model.OnTimer());
       return TRUE;
@@ -98,6 +110,7 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_DESTROY:
       m_endPoster.Detach();
+      m_shell.Close();
       if (m_timerRunning) KillTimer(m_window, kTimerId);
       m_timerRunning = false;
       return FALSE;
@@ -135,6 +148,7 @@ void CProgressDialog::Draw(const ProgressDialogState& state) {
   }
   InvalidateRect(box, nullptr, TRUE);
   SendDlgItemMessageW(m_window, IDC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(state.barPosition), 0);
+  if (!state.jobDone) m_shell.ShowProgress(state.barPosition, state.barError || state.result.lightRed);
   if (state.barError != m_barError) DrawBarError(state.barError);
 }
 

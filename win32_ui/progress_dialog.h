@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialog_logic/progress_dialog_model.h"
+#include "win32_ui/shell_signals.h"
 #include "win32_ui/speed_chart_window.h"
 
 namespace zandrel {
@@ -56,6 +57,7 @@ class CProgressDialog {
   CSpeedChartWindow m_speedChart;
   bool m_timerRunning = false;
   bool m_barError = false;
+  ShellSignals m_shell;  // taskbar progress and the notification at the end
   HBRUSH m_lightRedBrush = nullptr;
   std::wstring m_resultShown;
   // Declared before the model, which keeps a reference to it.
