@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
 #include "report/early_warning_text.h"
@@ -62,7 +63,18 @@ const ProgressDialogState& ProgressDialogModel::OnJobDone() {
   m_state.timerRunning = false;
   const RunOutcome outcome = m_run.Outcome();
   if (outcome.stopped) {
-    m_state.close = true;
+    // What the verify had found by the stop stays to be read and copied;
+    // a stop before it read anything closes the dialog.
+    const std::optional<std::string> summary = StoppedSummary(outcome);
+    if (!summary) {
+      m_state.close = true;
+      return m_state;
+    }
+    m_state.result.warning.clear();
+    Refresh(std::nullopt);
+    m_state.result.body = *summary + "\r\n";
+    if (LostSectors(outcome.snapshot) > 0) m_state.barError = true;
+    Relabel();
     return m_state;
   }
   // The final report stands alone: the verify has the whole result.

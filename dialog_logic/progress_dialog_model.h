@@ -68,9 +68,11 @@ class ProgressDialogModel {
   const ProgressDialogState& OnInitDialog();
   // The one-second tick: figures, bar, result box from a fresh snapshot.
   const ProgressDialogState& OnTimer();
-  // The end of the run (WM_JOB_DONE): after a stop the dialog closes without
-  // a report; else the timer stops, the final text shows, Cancel becomes OK
-  // and the bar turns red if a defect or failure was found.
+  // The end of the run (WM_JOB_DONE): the timer stops, the final text
+  // shows, Cancel becomes OK and the bar turns red if a defect or failure
+  // was found. After a stop the text is what the verify had found by then
+  // (StoppedSummary); a stop before the verify read anything closes the
+  // dialog without a report.
   const ProgressDialogState& OnJobDone();
   // Cancel, Escape or the close box: a stop request while the test runs,
   // closing once it has ended.

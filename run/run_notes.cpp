@@ -1,6 +1,8 @@
 #include "run/run_notes.h"
 
 #include "engine/sector_rules.h"
+#include "engine/text_format.h"
+#include "texts/texts.h"
 #include "run/run_controller.h"
 
 namespace zandrel {
@@ -28,6 +30,18 @@ RunNews RunNotes::Look(bool withoutDirectIo, bool cacheNotRuledOut, const TestPr
     news.newEarlyWarning = snapshot.m_earlyWarning;
   }
   return news;
+}
+
+std::optional<std::string> StoppedSummary(const RunOutcome& outcome) {
+  const TestProgress& s = outcome.snapshot;
+  if (!outcome.stopped || !s.m_verifyStarted) return std::nullopt;
+  const uint64_t lost = LostSectors(s);
+  if (lost > 0) return FormatText(LangText(MessageId::kStoppedWithWrongSectors), lost, s.m_verifiedMB);
+  // Earlier passes of an endless verify ended clean, or it would have ended.
+  const uint64_t passes = s.m_verifyPass > 1 ? s.m_verifyPass - 1 : 0;
+  const uint64_t verifiedMB = passes * outcome.requestedMB + s.m_verifiedMB;
+  if (verifiedMB == 0) return std::nullopt;
+  return FormatText(LangText(MessageId::kStoppedWithoutWrongSectors), verifiedMB);
 }
 
 }  // namespace zandrel

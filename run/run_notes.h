@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/early_warning.h"
 #include "engine/test_job.h"
@@ -55,5 +56,12 @@ class RunNotes {
   bool m_cacheSeen = false;
   bool m_warningSeen = false;
 };
+
+// What a stopped run had verified, for the dialog that stays open after
+// the stop: the wrong sectors found so far (the command line's text), or
+// that none was found in the MByte verified by then (every pass of an
+// endless verify counted); nothing when the stop came before the verify
+// read anything.
+std::optional<std::string> StoppedSummary(const RunOutcome& outcome);
 
 }  // namespace zandrel

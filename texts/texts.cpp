@@ -455,6 +455,10 @@ constexpr Row kRows[] = {
      {"Der Test wurde abgebrochen.",
       "Тест прерван.",
       "The test was stopped."}},
+    {MessageId::kStoppedWithoutWrongSectors,
+     {"Abgebrochen. Bis dahin kein fehlerhafter Sektor in %llu MByte gefunden.",
+      "Прервано. До этого момента ошибочных секторов в %llu МБайт не найдено.",
+      "Stopped. Up to then no bad sector found in %llu MByte."}},
 };
 
 constexpr bool InIdOrder() {

@@ -105,6 +105,7 @@ enum class MessageId : int32_t {
   kEndNoticeDefective,
   kEndNoticeFailed,
   kEndNoticeStopped,
+  kStoppedWithoutWrongSectors,
   kCount  // not a message
 };
 

@@ -71,11 +71,19 @@ TEST_F(ProgressDialogLogic, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAs
     EXPECT_EQ(stopping.controls.at(IDCANCEL).text, "Wird abgebrochen …");
     EXPECT_FALSE(stopping.controls.at(IDCANCEL).enabled);
   }
-  // The end of a stopped run closes the dialog without a report.
-  const ProgressDialogState& closed = RunToEnd(progress);
-  EXPECT_TRUE(closed.close);
-  EXPECT_FALSE(closed.timerRunning);
-  EXPECT_FALSE(Contains(closed.result.Text(), "Zandrel v1.4"));
+  // The end of a stopped run shows what the verify had found by then, on
+  // light red with a red bar, without the final report; OK closes.
+  const ProgressDialogState& stopped = RunToEnd(progress);
+  EXPECT_FALSE(stopped.close);
+  EXPECT_FALSE(stopped.timerRunning);
+  EXPECT_TRUE(stopped.result.body.starts_with("Abgebrochen. Bis dahin 1 fehlerhafte Sektoren in "))
+      << stopped.result.body;
+  EXPECT_TRUE(stopped.result.lightRed);
+  EXPECT_TRUE(stopped.barError);
+  EXPECT_FALSE(Contains(stopped.result.Text(), "Zandrel v1.4"));
+  EXPECT_EQ(progress.CopyText(), stopped.result.Text());
+  EXPECT_EQ(stopped.controls.at(IDCANCEL).text, "OK");
+  EXPECT_TRUE(progress.OnCancel().close);
 }
 
 // The result box is note + early warning + body; the warning alone stands
@@ -112,7 +120,12 @@ TEST_F(ProgressDialogLogic, NotesAndTheEarlyWarningStandAboveTheBody) {
     return s.result.note == ProgressDialogModel::CacheNote();
   }));
   progress.OnCancel();
-  EXPECT_TRUE(RunToEnd(progress).close);
+  // Stopped after a clean pass or more: that is what the box says.
+  const ProgressDialogState& stopped = RunToEnd(progress);
+  EXPECT_FALSE(stopped.close);
+  EXPECT_TRUE(stopped.result.body.starts_with("Abgebrochen. Bis dahin kein fehlerhafter Sektor in "))
+      << stopped.result.body;
+  EXPECT_FALSE(stopped.barError);
 }
 
 TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFound) {

@@ -133,8 +133,9 @@ TEST_F(ProgressDialog, WriteAndVerifyRunsToTheFinalReportAndClosesWithOk) {
 }
 
 // Endless verification runs until it is stopped; each way of cancelling only
-// asks the worker to stop, and the dialog closes without a report.
-TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
+// asks the worker to stop, and the dialog then shows what was verified by
+// the stop (no final report) until OK closes it.
+TEST_F(ProgressDialog, CancelDuringTheRunShowsWhatWasVerified) {
   enum class Way { kButton, kEscape, kCloseBox };
   for (const Way way : {Way::kButton, Way::kEscape, Way::kCloseBox}) {
     SCOPED_TRACE(static_cast<int>(way));
@@ -143,7 +144,7 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
     TypeAmount(*m_dialog, U("1"));
     Find<QCheckBox>(m_dialog.get(), 1008)->setChecked(true);
     QString textAtClose;
-    bool closedByItself = false;
+    bool closed = false;
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
       // Wait until the endless verification is under way.
@@ -170,9 +171,15 @@ TEST_F(ProgressDialog, CancelDuringTheRunClosesWithoutReport) {
       EXPECT_TRUE(progress.isVisible());
       EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("Wird abgebrochen …"));
       EXPECT_FALSE(Find<QAbstractButton>(&progress, 2)->isEnabled());
-      closedByItself = QTest::qWaitFor([&] { return !progress.isVisible(); }, 10000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return progress.JobDone(); }, 10000));
+      EXPECT_TRUE(progress.isVisible());
+      EXPECT_TRUE(progress.ResultText().startsWith(U("Abgebrochen. Bis dahin kein fehlerhafter Sektor in ")))
+          << progress.ResultText().toStdString();
+      EXPECT_EQ(Find<QAbstractButton>(&progress, 2)->text(), U("OK"));
+      Find<QAbstractButton>(&progress, 2)->click();
+      closed = QTest::qWaitFor([&] { return !progress.isVisible(); }, 10000);
     });
-    EXPECT_TRUE(closedByItself);
+    EXPECT_TRUE(closed);
     EXPECT_FALSE(textAtClose.contains(U("Fertig"))) << textAtClose.toStdString();
     EXPECT_FALSE(textAtClose.contains(U("Zandrel v1.4"))) << textAtClose.toStdString();
     EXPECT_EQ(Text(1018), U("1 MByte Testdaten vorhanden."));

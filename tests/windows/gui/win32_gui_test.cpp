@@ -332,7 +332,7 @@ TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   EXPECT_EQ(ItemText(main, IDC_STATUS), "8 MByte Testdaten vorhanden.");
 }
 
-TEST_F(Win32GuiTest, CancelStopsAnEndlessRunWithoutReport) {
+TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   HWND main = Start();
   ASSERT_TRUE(main);
   Click(main, IDC_SECOND_LANGUAGE);
@@ -349,6 +349,11 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunWithoutReport) {
   // Endless: the verify passes go on until the stop.
   ASSERT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_VERIFY_GROUP).rfind("Проверка (проход", 0) == 0; }, 30s))
       << ItemText(progress, IDC_VERIFY_GROUP);
+  Click(progress, IDCANCEL);
+  // The dialog stays with what the verify had found by the stop; OK closes.
+  EXPECT_TRUE(WaitUntil([&] { return ItemText(progress, IDCANCEL) == "OK"; }, 30s)) << "the run did not end";
+  const std::string stopped = ItemText(progress, IDC_RESULT);
+  EXPECT_EQ(stopped.rfind("Прервано. До этого момента ошибочных секторов в ", 0), 0u) << stopped;
   Click(progress, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 30s)) << "the dialog stayed open";
   EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
