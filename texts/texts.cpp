@@ -78,6 +78,10 @@ constexpr Row kRows[] = {
       "(диск был извлечён?).\r\n",
       "The target '%s' is no longer on the medium on which the test began "
       "(was the medium removed?).\r\n"}},
+    {MessageId::kTargetFolderOpenFailed,
+     {"Fehler beim Öffnen des Zielordners '%s'.",
+      "Ошибка открытия целевой папки '%s'.",
+      "Error opening the target folder '%s'."}},
     {MessageId::kUnexpectedError,
      {"Unerwarteter Fehler: %s\r\n",
       "Непредвиденная ошибка: %s\r\n",

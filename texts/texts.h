@@ -33,6 +33,7 @@ enum class MessageId : int32_t {
   kMediumDoesNotKeepData,
   kFileWriteFailed,
   kTargetVolumeGone,
+  kTargetFolderOpenFailed,
   kUnexpectedError,
   kFileCreateFailed,
   kFileWriteFailedWriteOn,
