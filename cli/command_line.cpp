@@ -52,38 +52,47 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
       "3 refused before the start, 4 stdout could not be written,\n"
       "130 stopped by SIGINT, SIGTERM or SIGHUP.");
 
+  // The options that several commands share, each with one help text.
+  const auto addTarget = [options](CLI::App* command) {
+    command->add_option("DIR", options->target, "Folder on the medium")->required();
+  };
+  const auto addEndless = [options](CLI::App* command) {
+    command->add_flag("--endless", options->endless,
+                      "Repeat the verification until an error or a stop");
+  };
+  const auto addSpeedCsv = [options](CLI::App* command) {
+    command->add_option("--speed-csv", options->speedCsv,
+                        "Write the speed along the medium to FILE (a new file: an existing one is "
+                        "refused)")
+        ->type_name("FILE");
+  };
+  const auto addBell = [options](CLI::App* command) {
+    command->add_flag("--bell", options->bell,
+                      "Ring the terminal bell when the run ends (when stdout is a terminal)");
+  };
+
   CLI::App* write = app.add_subcommand(
       "write", "Write test files into DIR, then verify them (\"Schreiben + Prüfen\")");
-  write->add_option("DIR", options->target, "Folder on the medium")->required();
+  addTarget(write);
   write->add_option("--mb", *mbText,
                     "Amount of test data in MByte, decimal digits only (default: all free space)")
       ->type_name("N");
-  write->add_flag("--endless", options->endless,
-                  "Repeat the verification until an error or a stop");
+  addEndless(write);
   write->add_flag("--stop-at-first-sign", options->stopAtFirstSign,
                   "End the writing at the first damaged sample read back while writing, then "
                   "verify what was written (exit status 1)");
-  write->add_option("--speed-csv", options->speedCsv,
-                    "Write the speed along the medium to FILE (a new file: an existing one is "
-                    "refused)")
-      ->type_name("FILE");
-  write->add_flag("--bell", options->bell,
-                 "Ring the terminal bell when the run ends (when stdout is a terminal)");
+  addSpeedCsv(write);
+  addBell(write);
 
   CLI::App* verify =
       app.add_subcommand("verify", "Verify the test files already in DIR (\"Prüfen\")");
-  verify->add_option("DIR", options->target, "Folder on the medium")->required();
-  verify->add_flag("--endless", options->endless,
-                   "Repeat the verification until an error or a stop");
-  verify->add_option("--speed-csv", options->speedCsv,
-                     "Write the speed along the medium to FILE (a new file: an existing one is "
-                     "refused)")
-      ->type_name("FILE");
-  verify->add_flag("--bell", options->bell,
-                 "Ring the terminal bell when the run ends (when stdout is a terminal)");
+  addTarget(verify);
+  addEndless(verify);
+  addSpeedCsv(verify);
+  addBell(verify);
 
   CLI::App* status = app.add_subcommand("status", "Show the free space and the test data of DIR");
-  status->add_option("DIR", options->target, "Folder on the medium")->required();
+  addTarget(status);
 
   for (CLI::App* sub : {write, verify, status}) sub->fallthrough();
 

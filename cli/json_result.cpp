@@ -116,6 +116,30 @@ Json Header(const CommandContext& context) {
   return document;
 }
 
+const char* ConditionWord(ErrorCondition condition) {
+  switch (condition) {
+    case ErrorCondition::kNone: return "none";
+    case ErrorCondition::kDiskFull: return "disk_full";
+    case ErrorCondition::kFileNotFound: return "not_found";
+    case ErrorCondition::kFileExists: return "exists";
+    case ErrorCondition::kAccessDenied: return "access_denied";
+    case ErrorCondition::kSharingViolation: return "in_use";
+    case ErrorCondition::kIoError: return "io_error";
+    case ErrorCondition::kOther: return "other";
+  }
+  return "other";
+}
+
+Json FailureDetailDocument(const std::optional<FailureDetail>& detail) {
+  if (!detail) return nullptr;
+  Json document;
+  document["path"] = JsonText(detail->path);
+  document["condition"] = ConditionWord(detail->error.condition);
+  document["error_code"] = detail->error.code;
+  document["system_error"] = JsonText(detail->systemText);
+  return document;
+}
+
 const char* OutcomeWord(TargetOutcome outcome) {
   switch (outcome) {
     case TargetOutcome::kNoTarget: return "no_target";
@@ -187,6 +211,7 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   document["early_warning"] = EarlyWarningDocument(p.m_earlyWarning);
   document["notice"] = TextOrNull(outcome.notice);
   document["failure"] = TextOrNull(outcome.errorText);
+  document["failure_detail"] = FailureDetailDocument(outcome.errorDetail);
   document["report"] = TextOrNull(report);
   document["result"] = ResultWordOf(outcome);
   return document;

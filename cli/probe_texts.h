@@ -1,5 +1,5 @@
-// The texts of `zandrel-cli probe`, as pairs by g_language like every other
-// text of the system. Sizes are in MByte (2^20 bytes); "%s" is a device
+// The texts of `zandrel-cli probe`, formatted from the text table by
+// g_language. Sizes are in MByte (2^20 bytes); "%s" is a device
 // path unless said otherwise.
 #pragma once
 

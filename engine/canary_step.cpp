@@ -19,7 +19,8 @@ bool WriteRunCanary(CTestJob& job, Canary& canary) {
   if (canary.Write(&err)) return true;
   if (!canary.Created()) return false;
   // Write, flush and close fail alike: nothing of the canary is on the medium.
-  job.FailJobWithSystemError(err, LangText(MessageId::kFileWriteFailed), canary.Path(), 0ULL);
+  job.FailJobWithSystemError(err, canary.Path(), LangText(MessageId::kFileWriteFailed), canary.Path(),
+                             0ULL);
 }
 
 bool RoomLeftBesideCanary(CTestJob& job) {
@@ -45,7 +46,8 @@ bool RunCanaryKept(CTestJob& job, Canary& canary) {
   bool ruledOut = true;
   SystemError err;
   if (!canary.ReadBack(&verdict, &ruledOut, &err)) {
-    job.FailJobWithSystemError(err, LangText(MessageId::kFileReadFailed), canary.Path(), 0ULL);
+    job.FailJobWithSystemError(err, canary.Path(), LangText(MessageId::kFileReadFailed), canary.Path(),
+                               0ULL);
   }
   if (!ruledOut) job.NoteCacheNotRuledOut();
   return verdict == Canary::Verdict::kKept;

@@ -37,9 +37,10 @@ std::string TestFileSet::FolderPrefix() const {
 
 bool TestFileSet::OpenFolder() {
   m_folder.reset();
+  m_openError = SystemError{};
   if (!m_targetDir) return false;
-  SystemError err;
-  m_folder = m_platform.OpenFolder(*m_targetDir, &err);
+  m_folder = m_platform.OpenFolder(*m_targetDir, &m_openError);
+  if (m_folder) m_openError = SystemError{};
   return m_folder != nullptr;
 }
 

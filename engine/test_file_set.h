@@ -35,6 +35,9 @@ class TestFileSet {
   // between runs.
   bool OpenFolder();
   void CloseFolder() { m_folder.reset(); }
+  // Why the last OpenFolder failed; kNone after a success or without a
+  // target.
+  const SystemError& OpenError() const { return m_openError; }
   // The open folder; null when none is open.
   Folder* OpenedFolder() const { return m_folder.get(); }
   // The open folder, or one opened for this call alone into *ownFolder;
@@ -55,6 +58,7 @@ class TestFileSet {
   Platform& m_platform;
   std::optional<std::string> m_targetDir;
   std::unique_ptr<Folder> m_folder;
+  SystemError m_openError;
 };
 
 }  // namespace zandrel

@@ -20,6 +20,7 @@ void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& se
   m_parameters = parameters;
   SetTestAmount(parameters.amountMB);
   m_errorText.reset();
+  m_errorDetail.reset();
   m_board.Reset();
   m_withoutDirectIo = false;
   m_cacheNotRuledOut = false;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/failure_detail.h"
 #include "engine/job_done_target.h"
 #include "engine/progress_board.h"
 #include "engine/sector_classifier.h"
@@ -74,6 +75,8 @@ class CTestJob {
   bool CacheNotRuledOut() const { return m_cacheNotRuledOut; }
   // The failure text of the last run; read once its end was posted.
   const std::optional<std::string>& ErrorText() const { return m_errorText; }
+  // The failed call behind the failure text, when the system reported one.
+  const std::optional<FailureDetail>& ErrorDetail() const { return m_errorDetail; }
   void SetErrorText(const std::string& text) { m_errorText = text; }
   void SetNoticeText(const std::string& text) { m_board.SetNotice(text); }
 
@@ -84,7 +87,8 @@ class CTestJob {
   bool OpenTargetFolder() { return m_files.OpenFolder(); }
   void CloseTargetFolder() { m_files.CloseFolder(); }
   // The folder of the running job (worker thread; open from PrepareRun on).
-  // Ends the run with the moved-volume text when it could not be opened.
+  // Ends the run when it could not be opened: with the moved-volume text
+  // when it no longer exists, else with the open failure and its cause.
   Folder& TargetFolder();
 
   // The path of test file n, for the texts.
@@ -124,13 +128,16 @@ class CTestJob {
   [[noreturn]] void FailJob(std::string_view format, const Args&... args) {
     FailWithText(FormatText(format, args...));
   }
+  // The same with the system's text and code of `error` as a last line;
+  // `path` is what the failed call was made on (ErrorDetail).
   template <typename... Args>
-  [[noreturn]] void FailJobWithSystemError(const SystemError& error, std::string_view format,
-                                           const Args&... args) {
-    FailWithSystemText(error, FormatText(format, args...));
+  [[noreturn]] void FailJobWithSystemError(const SystemError& error, const std::string& path,
+                                           std::string_view format, const Args&... args) {
+    FailWithSystemText(error, path, FormatText(format, args...));
   }
   [[noreturn]] void FailWithText(const std::string& message);
-  [[noreturn]] void FailWithSystemText(const SystemError& error, const std::string& message);
+  [[noreturn]] void FailWithSystemText(const SystemError& error, const std::string& path,
+                                       const std::string& message);
 
   // A run over all free space must have something to test: ends a run of
   // 0 MByte with the not-enough-space text and the free space, or with the
@@ -150,12 +157,14 @@ class CTestJob {
 
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
-  // is now an empty mount point on another disk).
+  // is now an empty mount point on another disk), or could not be opened.
   void CheckTargetVolume();
   // The write phase met a full medium in a run over all free space: accepts
   // the shortfall within the tolerance (the amount becomes what was written)
   // or ends the run with the full-medium text.
   void AcceptFullMedium();
+  // `error` with the system's text for it, made on `path`.
+  FailureDetail DetailOf(const SystemError& error, const std::string& path);
   // --stop-at-first-sign: the amount becomes what was written.
   void EndWriteAtFirstSign();
 
@@ -167,6 +176,7 @@ class CTestJob {
   PageBuffer m_buffer;  // 1 MByte, page-aligned
   // Written by the worker, read by the interface once the end was posted.
   std::optional<std::string> m_errorText;
+  std::optional<FailureDetail> m_errorDetail;
   AtomicFlag m_withoutDirectIo;
   AtomicFlag m_cacheNotRuledOut;
   JobDoneTarget* m_hProgressWnd = nullptr;

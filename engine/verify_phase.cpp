@@ -49,7 +49,7 @@ void CTestJob::VerifyPass() {
     std::unique_ptr<File> file = TargetFolder().OpenExisting(leaf, &err);
     if (!file) {
       if (err.condition != ErrorCondition::kFileNotFound) {
-        FailJobWithSystemError(err, LangText(MessageId::kFileOpenFailed), fileName);
+        FailJobWithSystemError(err, fileName, LangText(MessageId::kFileOpenFailed), fileName);
       }
       break;  // the set ends at the first missing number
     }
@@ -63,7 +63,7 @@ void CTestJob::VerifyPass() {
       const ReadAhead::Unit& unit = reads.Next();
       if (!unit.ok) {
         // Within the file, also when an earlier file of the set was short.
-        FailJobWithSystemError(unit.err, LangText(MessageId::kFileReadFailed), fileName,
+        FailJobWithSystemError(unit.err, fileName, LangText(MessageId::kFileReadFailed), fileName,
                                offset - fileStart);
       }
       if (unit.got == 0) break;

@@ -12,11 +12,23 @@ namespace zandrel {
 
 void CTestJob::CheckTargetVolume() {
   const std::string dir = TargetDir().value_or(std::string());
+  Folder* folder = m_files.OpenedFolder();
+  if (folder == nullptr) {
+    const SystemError& openError = m_files.OpenError();
+    if (openError.condition == ErrorCondition::kNone) FailJob(LangText(MessageId::kTargetVolumeGone), dir);
+    // Only a folder that no longer exists says the medium went away; one
+    // that is there but refused (permissions) says so.
+    const MessageId text = openError.condition == ErrorCondition::kFileNotFound
+                               ? MessageId::kTargetVolumeGone
+                               : MessageId::kTargetFolderOpenFailed;
+    FailJobWithSystemError(openError, dir, LangText(text), dir);
+  }
   uint64_t id = 0;
   SystemError err;
-  Folder* folder = m_files.OpenedFolder();
-  // A folder that could not be opened at the start is gone as well.
-  if (!m_runVolumeId || folder == nullptr || !folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
+  if (!m_runVolumeId || !folder->VolumeId(&id, &err) || id != *m_runVolumeId) {
+    // The text stays the moved-volume one; a failed query's cause still
+    // goes to the detail.
+    if (err.condition != ErrorCondition::kNone) m_errorDetail = DetailOf(err, dir);
     FailJob(LangText(MessageId::kTargetVolumeGone), dir);
   }
 }
@@ -33,7 +45,7 @@ void CTestJob::RefuseEmptyRun() {
   std::unique_ptr<Folder> ownFolder;
   Folder* folder = m_files.UseFolder(&ownFolder, &err);
   if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
-    FailWithText(LangText(MessageId::kAccessError));
+    FailWithSystemText(err, TargetDir().value_or(std::string()), LangText(MessageId::kAccessError));
   }
   FailWithText(FormatText("%s\r\n%s\r\n", LangText(MessageId::kNotEnoughSpace),
                           FormatText(LangText(MessageId::kFreeSpaceCaption), freeBytes >> 20)));

@@ -54,7 +54,7 @@ void CTestJob::WriteTestFiles() {
         AcceptFullMedium();
         return;
       }
-      FailJobWithSystemError(err, LangText(MessageId::kFileCreateFailed), fileName);
+      FailJobWithSystemError(err, fileName, LangText(MessageId::kFileCreateFailed), fileName);
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
 
@@ -133,7 +133,7 @@ void CTestJob::WriteTestFiles() {
         dataEnd = offset;
       } else {
         file.reset();
-        FailJobWithSystemError(err, LangText(MessageId::kFileWriteFailedWriteOn), fileName,
+        FailJobWithSystemError(err, fileName, LangText(MessageId::kFileWriteFailedWriteOn), fileName,
                                offset - fileStart);
       }
     } else if (stopped || ended) {
@@ -142,11 +142,11 @@ void CTestJob::WriteTestFiles() {
 
     if (!file->Flush(&err)) {
       file.reset();
-      FailJobWithSystemError(err, LangText(MessageId::kFileFlushFailed), fileName);
+      FailJobWithSystemError(err, fileName, LangText(MessageId::kFileFlushFailed), fileName);
     }
     const bool closed = file->Close(&err);
     file.reset();
-    if (!closed) FailJobWithSystemError(err, LangText(MessageId::kFileCloseFailed), fileName);
+    if (!closed) FailJobWithSystemError(err, fileName, LangText(MessageId::kFileCloseFailed), fileName);
 
     if (sampler.AfterFileClosed(offset / UNIT_BYTES) && m_parameters.stopAtFirstSign && offset < dataEnd) {
       EndWriteAtFirstSign();

@@ -15,7 +15,7 @@ void FaultInjectingPlatform::Switch::Arm(uint64_t at, SystemError err) {
 }
 
 void FaultInjectingPlatform::Reset() {
-  for (Switch* s : {&m_create, &m_open, &m_read, &m_write}) s->Clear();
+  for (Switch* s : {&m_openFolder, &m_create, &m_open, &m_read, &m_write}) s->Clear();
 }
 
 class FaultFile final : public File {
@@ -75,6 +75,7 @@ class FaultFolder final : public ForwardingFolder {
 
 std::unique_ptr<Folder> FaultInjectingPlatform::OpenFolder(const std::string& path,
                                                            SystemError* err) {
+  if (m_openFolder.Trips([](uint64_t) { return true; }, err)) return nullptr;
   auto folder = m_inner.OpenFolder(path, err);
   return folder ? std::make_unique<FaultFolder>(*this, std::move(folder)) : nullptr;
 }

@@ -26,6 +26,8 @@ class FaultInjectingPlatform final : public Platform {
   // `inner` must outlive the wrapper and everything opened through it.
   explicit FaultInjectingPlatform(Platform& inner) : m_inner(inner) {}
 
+  // OpenFolder fails with `err`.
+  void FailOpenFolder(SystemError err) { m_openFolder.Arm(0, err); }
   // Folder::CreateNew fails with `err`.
   void FailCreate(SystemError err) { m_create.Arm(0, err); }
   // Folder::OpenExisting fails with `err`.
@@ -69,7 +71,7 @@ class FaultInjectingPlatform final : public Platform {
   Platform& m_inner;
   // Shared with the folders and files through the wrapper's address; they
   // must not outlive it.
-  Switch m_create, m_open, m_read, m_write;
+  Switch m_openFolder, m_create, m_open, m_read, m_write;
 
   friend class FaultFolder;
   friend class FaultFile;

@@ -563,6 +563,14 @@ void SimVolume::PutFile(const std::string& path, std::vector<unsigned char> cont
   m_state->files[path] = std::move(node);
 }
 
+void SimVolume::PutSizedFile(const std::string& path, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto node = std::make_shared<FileNode>();
+  m_state->Allocate(*node, bytes);
+  node->size = bytes;
+  m_state->files[path] = std::move(node);
+}
+
 std::optional<std::vector<unsigned char>> SimVolume::FileContent(const std::string& path) const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   auto it = m_state->files.find(path);

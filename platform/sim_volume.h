@@ -63,6 +63,10 @@ class SimVolume : public Platform {
 
   // Puts a file straight onto the volume, bypassing faults.
   void PutFile(const std::string& path, std::vector<unsigned char> content);
+  // The same for a file of `bytes` bytes that takes its space but writes
+  // nothing: it holds what the medium held there (zeros on a fresh one), and
+  // a large file costs no memory.
+  void PutSizedFile(const std::string& path, uint64_t bytes);
   // A copy of a file's content as the medium holds it (aliasing applied,
   // bit flips not applied); nullopt when missing.
   std::optional<std::vector<unsigned char>> FileContent(const std::string& path) const;

@@ -75,6 +75,7 @@ RunOutcome RunController::Outcome() const {
   RunOutcome outcome;
   outcome.snapshot = m_job.Snapshot();
   outcome.errorText = m_job.ErrorText();
+  outcome.errorDetail = m_job.ErrorDetail();
   outcome.notice = m_job.NoticeText();
   outcome.requestedMB = m_job.RequestedMB();
   outcome.stopped = outcome.snapshot.m_abort;

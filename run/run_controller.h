@@ -30,6 +30,8 @@ namespace zandrel {
 struct RunOutcome {
   TestProgress snapshot;
   std::optional<std::string> errorText;
+  // The failed system call behind errorText, when there was one.
+  std::optional<FailureDetail> errorDetail;
   std::optional<std::string> notice;
   uint64_t requestedMB = 0;
   bool stopped = false;  // the stop was requested: no report

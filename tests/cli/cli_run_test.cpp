@@ -184,6 +184,7 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
   EXPECT_EQ(document["sectors"]["lost"], 0);
   EXPECT_EQ(document["first_error"], nullptr);
   EXPECT_EQ(document["failure"], nullptr);
+  EXPECT_EQ(document["failure_detail"], nullptr);
   EXPECT_EQ(document["notice"], ToUnixLineBreaks(*FactsFor(folder.target(), 4).notice));
   EXPECT_EQ(document["result"], "ok");
   // The text report goes to stderr instead, after the progress lines.

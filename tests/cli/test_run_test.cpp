@@ -11,6 +11,8 @@
 #include "captured_stream.h"
 #include "cli/cli_texts.h"
 #include "cli/exit_status.h"
+#include "cli/json_result.h"
+#include "platform/fault_injecting_platform.h"
 #include "platform/sim_volume.h"
 #include "run/start_checks.h"
 #include "texts/texts.h"
@@ -134,6 +136,42 @@ TEST_F(RunTestOnSimVolume, ThreadThatCannotStartEndsAsFailedNotThroughMain) {
   EXPECT_EQ(outcome.errorText->rfind("Der Test konnte nicht gestartet werden: ", 0), 0u);
   EXPECT_EQ(m_finalText.rfind(*outcome.errorText, 0), 0u) << m_finalText;
   EXPECT_FALSE(m_volume.Exists("/stick/1.zdl"));
+}
+
+// A folder that was readable at the start checks and refuses the run's open:
+// the report says so with the system's text, and the JSON carries the path
+// and the error apart.
+TEST(RunTestWithFaults, RefusedTargetFolderShowsItsCauseInTheReportAndTheJson) {
+  g_language = 2;
+  SimVolume volume(64 * MBYTE);
+  volume.AddFolder("/stick");
+  FaultInjectingPlatform faults(volume);
+  CTestJob job(faults);
+  job.SetTargetDir("/stick");
+  StartRequest request;
+  request.allFreeSpace = false;
+  request.typedMB = 4;
+  const StartDecision decision = CheckStart(job, request);
+  ASSERT_FALSE(decision.Refused());
+  faults.FailOpenFolder({ErrorCondition::kAccessDenied, 13});
+
+  CapturedStream captured;
+  ProgressPrinter progress(captured.get(), false);
+  const TestRunResult result = RunTest(job, decision, progress);
+  g_language = 0;
+
+  EXPECT_EQ(ExitStatusOf(result.outcome), kExitFailed);
+  EXPECT_EQ(result.finalText.rfind("Error opening the target folder '/stick'.\r\n"
+                                   "(Permission denied Code 13)\r\n", 0), 0u)
+      << result.finalText;
+  const auto document = RunDocument({"write", "/stick", "en"}, result.outcome, result.finalText);
+  EXPECT_EQ(document["result"], "failed");
+  const auto& detail = document["failure_detail"];
+  EXPECT_EQ(detail["path"], "/stick");
+  EXPECT_EQ(detail["condition"], "access_denied");
+  EXPECT_EQ(detail["error_code"], 13);
+  EXPECT_EQ(detail["system_error"], "Permission denied");
+  EXPECT_EQ(volume.CallCount(SimVolume::Op::kCreate), 0u);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFoun
          request.typedMB = 2;
          return CheckStart(j, request);
        },
-       "Fehler beim Anlegen der Datei '/stick/1.zdl'."},
+       "Fehler beim Anlegen der Datei '/stick/1.zdl'.\r\n(Permission denied Code 13)\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/fault_injecting_platform.h"
 #include "platform/forwarding_folder.h"
 #include "platform/posix_platform.h"
 #include "tests/engine/engine_fixture.h"
@@ -26,6 +28,66 @@ TEST(TargetFolder, SwappedFolderOnTheSimulatedMediumKeepsTheRunInTheOriginal) {
   EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{"/moved/1.zdl"});
   EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 8u * 2048);
   EXPECT_EQ(stick.job.GetTestDataMB(), 0u) << "the path leads to the new, empty folder";
+}
+
+// A target folder that cannot be opened when the run starts (after the start
+// checks saw it) ends the run with its cause: only a folder that is gone may
+// suggest a removed medium. Nothing is written anywhere.
+TEST(TargetFolder, FolderThatCannotBeOpenedEndsTheRunWithItsCause) {
+  const struct {
+    const char* what;
+    int32_t language;
+    SystemError error;
+    std::string text;
+  } cases[] = {
+      {"permission denied", 0, {ErrorCondition::kAccessDenied, EACCES},
+       "Fehler beim Öffnen des Zielordners '/stick'.\r\n(Permission denied Code 13)\r\n"},
+      {"permission denied, English", 2, {ErrorCondition::kAccessDenied, EACCES},
+       "Error opening the target folder '/stick'.\r\n(Permission denied Code 13)\r\n"},
+      {"input/output error, second language", 1, {ErrorCondition::kIoError, EIO},
+       "Ошибка открытия целевой папки '/stick'.\r\n(Input/output error Code 5)\r\n"},
+      {"the folder is gone", 0, {ErrorCondition::kFileNotFound, ENOENT},
+       "Das Ziel '/stick' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+       "(wurde der Datenträger entfernt?).\r\n(No such file or directory Code 2)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanguageScope language(c.language);
+    SimVolume volume(64 * MBYTE);
+    volume.AddFolder(kStick);
+    FaultInjectingPlatform faults(volume);
+    CTestJob job(faults);
+    job.SetTargetDir(kStick);
+    const TargetFacts seen = job.QueryTargetFacts();
+    faults.FailOpenFolder(c.error);
+    job.PrepareRun({.amountMB = 4, .write = true, .verify = true}, seen);
+    DoneCounter done;
+    EXPECT_EQ(WorkerThreadProc(&job, &done), 1);
+    EXPECT_EQ(done.Count(), 1);
+    EXPECT_EQ(job.ErrorText(), c.text);
+    ASSERT_TRUE(job.ErrorDetail().has_value());
+    EXPECT_EQ(job.ErrorDetail()->path, kStick);
+    EXPECT_EQ(job.ErrorDetail()->error.code, c.error.code);
+    EXPECT_EQ(job.ErrorDetail()->error.condition, c.error.condition);
+    EXPECT_EQ(volume.CallCount(SimVolume::Op::kCreate), 0u);
+  }
+}
+
+// A failed file call keeps its path and the system's text apart from the
+// failure text, for the front ends that show them on their own.
+TEST(TargetFolder, FailedFileCallLeavesItsDetail) {
+  SimStick stick(64 * MBYTE);
+  stick.job.PrepareRun({.amountMB = 4, .write = true, .verify = true});
+  stick.volume.FailAt(SimVolume::Op::kCreate, stick.FileName(1), 0, {ErrorCondition::kDiskFull, ENOSPC});
+  EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), 1);
+  ASSERT_TRUE(stick.job.ErrorDetail().has_value());
+  EXPECT_EQ(stick.job.ErrorDetail()->path, stick.FileName(1));
+  EXPECT_EQ(stick.job.ErrorDetail()->error.code, static_cast<uint32_t>(ENOSPC));
+  EXPECT_EQ(stick.job.ErrorDetail()->systemText, "No space left on device");
+
+  // The next run starts without it.
+  stick.job.PrepareRun({.amountMB = 4, .write = false, .verify = true});
+  EXPECT_FALSE(stick.job.ErrorDetail().has_value());
 }
 
 // Forwards to the real backend, and swaps the folder's path for a link to

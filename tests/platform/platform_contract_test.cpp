@@ -340,8 +340,12 @@ TEST_P(PlatformContract, InjectedCreateAndOpenFailuresLeaveTheMediumAsItWas) {
   ASSERT_NE(folder, nullptr);
   backend().MakeFile(PathOf("1.zdl"), {'1'});
 
+  faults.FailOpenFolder({ErrorCondition::kAccessDenied, 13});
   faults.FailCreate({ErrorCondition::kDiskFull, 28});
   faults.FailOpen({ErrorCondition::kIoError, 5});
+  EXPECT_EQ(faults.OpenFolder(backend().Folder(), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kAccessDenied);
+  EXPECT_EQ(err.code, 13u);
   EXPECT_EQ(folder->CreateNew("2.zdl", &err), nullptr);
   EXPECT_EQ(err.condition, ErrorCondition::kDiskFull);
   EXPECT_EQ(err.code, 28u);
@@ -351,6 +355,7 @@ TEST_P(PlatformContract, InjectedCreateAndOpenFailuresLeaveTheMediumAsItWas) {
   EXPECT_EQ(err.code, 5u);
 
   faults.Reset();
+  EXPECT_NE(faults.OpenFolder(backend().Folder(), &err), nullptr);
   auto created = folder->CreateNew("2.zdl", &err);
   ASSERT_NE(created, nullptr);
   EXPECT_TRUE(created->Close(&err));

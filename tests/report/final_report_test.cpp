@@ -90,25 +90,33 @@ const std::string kVersion = "Zandrel v1.4\r\n";
 const std::string kNotice = "NOTICE\r\n";
 const std::string kFailure = "FAILURE\r\n";
 
-// Phases as the worker leaves them: 25 MByte written in 3 s, 123 MByte
-// verified in 7 s, running flags cleared.
-TestProgress Written() {
-  TestProgress s;
+// The fields of one phase in the progress record.
+struct PhaseFields {
+  bool TestProgress::*started;
+  uint64_t TestProgress::*mbytes;
+  uint64_t TestProgress::*startTicks;
+  uint64_t TestProgress::*endTicks;
+};
+constexpr PhaseFields kWritePhase{&TestProgress::m_writeStarted, &TestProgress::m_writtenMB,
+                                  &TestProgress::m_writeStartTicks, &TestProgress::m_writeEndTicks};
+constexpr PhaseFields kVerifyPhase{&TestProgress::m_verifyStarted, &TestProgress::m_verifiedMB,
+                                   &TestProgress::m_verifyStartTicks, &TestProgress::m_verifyEndTicks};
+
+// `s` with a phase as the worker leaves it (running flag cleared), at 1000
+// ticks a second.
+TestProgress WithPhase(TestProgress s, const PhaseFields& phase, uint64_t mbytes, uint64_t startTicks,
+                       uint64_t endTicks) {
   s.m_perfFrequency = 1000;
-  s.m_writeStarted = true;
-  s.m_writtenMB = 25;
-  s.m_writeStartTicks = 10000;
-  s.m_writeEndTicks = 13000;
+  s.*phase.started = true;
+  s.*phase.mbytes = mbytes;
+  s.*phase.startTicks = startTicks;
+  s.*phase.endTicks = endTicks;
   return s;
 }
-TestProgress Verified(TestProgress s) {
-  s.m_perfFrequency = 1000;
-  s.m_verifyStarted = true;
-  s.m_verifiedMB = 123;
-  s.m_verifyStartTicks = 20000;
-  s.m_verifyEndTicks = 27000;
-  return s;
-}
+
+// 25 MByte written in 3 s, 123 MByte verified in 7 s.
+TestProgress Written() { return WithPhase(TestProgress(), kWritePhase, 25, 10000, 13000); }
+TestProgress Verified(TestProgress s) { return WithPhase(s, kVerifyPhase, 123, 20000, 27000); }
 TestProgress OneCorruptedSector(TestProgress s) {
   s.m_sectorsOk = 1023;
   s.m_sectorsCorrupted = 1;

@@ -1,13 +1,8 @@
-// The main dialog: its first state, the status of real target folders, the
+// The main dialog: its first state, the status of target folders, the
 // language switch, the About entry and the layout in dialog units.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -94,7 +89,7 @@ TEST_F(MainDialog, StatusFollowsWhatTheTargetHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    SimFolder folder(m_medium);
     for (const auto& [name, bytes] : c.files) folder.MakeFile(QString::fromUtf8(name), bytes);
     ChooseTarget(folder.Path());
     EXPECT_EQ(Text(1009), folder.Path());
@@ -114,18 +109,15 @@ TEST_F(MainDialog, StatusFollowsWhatTheTargetHolds) {
 TEST_F(MainDialog, FilesHeldByARunningTestHaveTheirOwnStatus) {
   for (const int32_t language : {0, 1}) {
     SCOPED_TRACE(language);
-    TempFolder folder;
+    SimFolder folder(m_medium);
     folder.MakeFile(U("1.zdl"), kMB);
-    const int fd = ::open(QString(folder.Path() + U("/1.zdl")).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_NE(fd, -1);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    folder.HoldOpen(U("1.zdl"));
     g_language = language;
     ChooseTarget(folder.Path());
     EXPECT_EQ(Text(1018), language == 0 ? U("Die Testdateien werden gerade von einem anderen laufenden Test benutzt.")
                                         : U("Тестовые файлы сейчас используются другим запущенным тестом."));
     EXPECT_FALSE(Enabled(1006));
     EXPECT_FALSE(Enabled(1007));
-    ::close(fd);
   }
   g_language = 0;
 }
@@ -147,9 +139,9 @@ TEST_F(MainDialog, QtTextsFollowTheLanguageSwitch) {
 // A path longer than its label is shortened with an ellipsis; the tooltip
 // keeps it whole.
 TEST_F(MainDialog, LongTargetPathIsElidedWithTheWholePathAsTooltip) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   const QString longPath = folder.Path() + U("/") + QString(60, QLatin1Char('a')) + U("/") + QString(60, QLatin1Char('b'));
-  ASSERT_TRUE(QDir().mkpath(longPath));
+  m_medium.AddFolder(longPath.toStdString());
   ChooseTarget(longPath);
   auto* label = Find<QLabel>(m_dialog.get(), 1009);
   EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
@@ -159,12 +151,11 @@ TEST_F(MainDialog, LongTargetPathIsElidedWithTheWholePathAsTooltip) {
 }
 
 TEST_F(MainDialog, RefreshAfterTheFolderIsGoneShowsTheAccessError) {
-  TempFolder folder;
-  const QString target = folder.Path() + U("/medium");
-  ASSERT_TRUE(QDir().mkpath(target));
+  SimFolder folder(m_medium);
+  const QString target = folder.Path();
   ChooseTarget(target);
   ASSERT_TRUE(Enabled(1006));
-  ASSERT_TRUE(QDir(target).removeRecursively());
+  folder.Remove();
 
   Find<QAbstractButton>(m_dialog.get(), 1019)->click();
   EXPECT_EQ(Text(1018), U("Fehler beim Zugriff auf das Ziel."));
@@ -175,7 +166,7 @@ TEST_F(MainDialog, RefreshAfterTheFolderIsGoneShowsTheAccessError) {
 }
 
 TEST_F(MainDialog, CancelledBrowserKeepsTargetAndStatus) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   folder.MakeFile(U("1.zdl"), 2 * kMB);
   ChooseTarget(folder.Path());
   FolderBrowser::SetNextAnswer(std::nullopt);
@@ -240,7 +231,7 @@ TEST_F(MainDialog, LanguageSwitchRelabelsBothWaysWithoutTarget) {
 }
 
 TEST_F(MainDialog, LanguageSwitchWithTargetShowsTheSameFiguresInTheNewLanguage) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   folder.MakeFile(U("1.zdl"), 2 * kMB);
   ChooseTarget(folder.Path());
   Find<QAbstractButton>(m_dialog.get(), 1023)->click();

@@ -1,8 +1,6 @@
 // The start buttons' refusals, each through the real dialog and its message
 // box seam: what the box says and what the dialog shows afterwards.
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -28,13 +26,13 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
     const char* name;
     int language;
     // Prepares the target after it was chosen (when the buttons were set).
-    std::function<void(CZandrelDlg&, const TempFolder&)> prepare;
+    std::function<void(CZandrelDlg&, const SimFolder&)> prepare;
     int button;
     QString message;
     QString statusAfter;
   };
   const auto typeAmount = [](const char* amount) {
-    return [amount](CZandrelDlg& dialog, const TempFolder&) {
+    return [amount](CZandrelDlg& dialog, const SimFolder&) {
       QLineEdit* field = Find<QLineEdit>(&dialog, 1004);
       field->clear();
       QTest::keyClicks(field, QString::fromLatin1(amount));
@@ -43,37 +41,37 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
   const std::vector<Case> cases = {
       {"files appeared since the status",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("1.zdl"), kMB); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.MakeFile(U("1.zdl"), kMB); },
        1006,
        U("Schreiben nicht möglich, weil Dateien existieren."),
        U("1 MByte Testdaten vorhanden.")},
       {"wrong length since the status",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("1.zdl"), kMB + 4096); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.MakeFile(U("1.zdl"), kMB + 4096); },
        1007,
        U("Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."),
        U("Dateien *.zdl bitte löschen.")},
       {"foreign file appeared since the status",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { folder.MakeFile(U("2.zdl"), kMB); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.MakeFile(U("2.zdl"), kMB); },
        1006,
        U("Schreiben nicht möglich, weil Dateien existieren."),
        U("Dateien *.zdl bitte löschen.")},
       {"test data removed since the status",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { QFile::remove(folder.Path() + U("/1.zdl")); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.RemoveFile(U("1.zdl")); },
        1007,
        U("Keine Testdaten vorhanden."),
        U("Keine Testdaten vorhanden.")},
       {"target gone since the status",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { QDir(folder.Path()).removeRecursively(); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.Remove(); },
        1006,
        U("Fehler beim Zugriff auf das Ziel."),
        U("Fehler beim Zugriff auf das Ziel.")},
       {"target gone since the status, verify",
        0,
-       [](CZandrelDlg&, const TempFolder& folder) { QDir(folder.Path()).removeRecursively(); },
+       [](CZandrelDlg&, const SimFolder& folder) { folder.Remove(); },
        1007,
        U("Fehler beim Zugriff auf das Ziel."),
        U("Fehler beim Zugriff auf das Ziel.")},
@@ -86,14 +84,14 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
        U("Нет записанных данных для тестирования.")},
       {"no amount typed",
        0,
-       [](CZandrelDlg& dialog, const TempFolder&) { Find<QAbstractButton>(&dialog, 1001)->click(); },
+       [](CZandrelDlg& dialog, const SimFolder&) { Find<QAbstractButton>(&dialog, 1001)->click(); },
        1006,
        U("Datenmenge darf nicht 0 sein!"),
        U("Keine Testdaten vorhanden.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    SimFolder folder(m_medium);
     // The wrong-length case needs verify enabled first: a good set.
     if (c.button == 1007) folder.MakeFile(U("1.zdl"), kMB);
     if (c.language == 1) Find<QAbstractButton>(m_dialog.get(), 1023)->click();
@@ -113,7 +111,7 @@ TEST_F(StartTest, RefusalsShowTheirTextAndLeaveTheRightState) {
 }
 
 TEST_F(StartTest, TypingSelectsOnlyNMByte) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   ChooseTarget(folder.Path());
   ASSERT_TRUE(Checked(1000));
   QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), U("12"));
@@ -126,7 +124,7 @@ TEST_F(StartTest, TypingSelectsOnlyNMByte) {
 
 // Write and verify is the default button: Enter in the amount field starts it.
 TEST_F(StartTest, EnterInTheAmountFieldPressesWriteAndVerify) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   ChooseTarget(folder.Path());
   QLineEdit* field = Find<QLineEdit>(m_dialog.get(), 1004);
   field->setFocus();
@@ -138,7 +136,7 @@ TEST_F(StartTest, EnterInTheAmountFieldPressesWriteAndVerify) {
 }
 
 TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheField) {
-  TempFolder folder;
+  SimFolder folder(m_medium);
   ChooseTarget(folder.Path());
   const uint64_t freeBefore = m_job.GetFreeMB();
   QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), QString::number(freeBefore + 1000000));
@@ -149,8 +147,7 @@ TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheF
   EXPECT_EQ(shown[0].text, U("Nicht genügend Speicherplatz für die angeforderte Datenmenge!"));
   EXPECT_EQ(shown[0].icon, MessageBox::Icon::kError);
 
-  // Other programs share /tmp, so the free space may move a little between
-  // the two queries.
+  // The field holds the free space that the refusal read.
   bool isNumber = false;
   const uint64_t written = Text(1004).toULongLong(&isNumber);
   ASSERT_TRUE(isNumber) << Text(1004).toStdString();

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,15 +15,26 @@
 
 namespace zandrel::test {
 
-TempFolder::TempFolder() : m_dir(QStringLiteral("/tmp/zandrel-ui-XXXXXX")) {
-  EXPECT_TRUE(m_dir.isValid());
+SimFolder::SimFolder(SimVolume& medium) : m_medium(medium) {
+  static int s_count = 0;
+  m_path = "/medium-" + std::to_string(++s_count);
+  m_medium.AddFolder(m_path);
 }
 
-void TempFolder::MakeFile(const QString& name, int64_t bytes) const {
-  QFile file(m_dir.filePath(name));
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.resize(bytes));
+void SimFolder::MakeFile(const QString& name, int64_t bytes) const {
+  m_medium.PutSizedFile(Child(name), static_cast<uint64_t>(bytes));
 }
+
+void SimFolder::RemoveFile(const QString& name) const {
+  SystemError err;
+  const std::unique_ptr<Folder> folder = m_medium.OpenFolder(m_path, &err);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_TRUE(folder->RemoveFile(name.toStdString(), &err));
+}
+
+void SimFolder::Remove() const { EXPECT_TRUE(m_medium.RenameFolder(m_path, m_path + "-pulled")); }
+
+void SimFolder::HoldOpen(const QString& name) const { m_medium.HoldOpen(Child(name), true); }
 
 bool WaitForJobDone(CProgressDialog& progress) {
   return QTest::qWaitFor([&] { return progress.JobDone(); }, 30000);

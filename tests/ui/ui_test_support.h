@@ -1,9 +1,8 @@
-// Helpers of the GUI tests: temporary target folders, controls by number,
+// Helpers of the GUI tests: target folders on a simulated medium, controls by number,
 // and driving the modal progress dialog from inside its event loop.
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -11,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/test_job.h"
 #include "platform/platform.h"
+#include "platform/sim_volume.h"
 #include "ui/progress_dialog.h"
 #include "ui/zandrel_dlg.h"
 
@@ -21,16 +22,25 @@ class QAbstractButton;
 
 namespace zandrel::test {
 
-// An empty folder under /tmp, removed with everything in it afterwards.
-class TempFolder {
+// A fresh folder on a simulated medium, as a user's folder on a stick.
+class SimFolder {
  public:
-  TempFolder();
-  QString Path() const { return m_dir.path(); }
-  // Creates (or resizes) `name` to `bytes`, sparse.
+  explicit SimFolder(SimVolume& medium);
+  QString Path() const { return QString::fromStdString(m_path); }
+  // Creates (or replaces) `name` with `bytes` bytes; a large file costs no
+  // memory.
   void MakeFile(const QString& name, int64_t bytes) const;
+  void RemoveFile(const QString& name) const;
+  // The folder and everything in it go away, as with a pulled stick.
+  void Remove() const;
+  // Another program holds `name` open, as a running test does.
+  void HoldOpen(const QString& name) const;
 
  private:
-  QTemporaryDir m_dir;
+  std::string Child(const QString& name) const { return m_path + "/" + name.toStdString(); }
+
+  SimVolume& m_medium;
+  std::string m_path;
 };
 
 // The control with object name `number`; fails the test when it is missing.
@@ -46,11 +56,11 @@ Control* Find(QWidget* dialog, int number) {
 bool WaitForJobDone(CProgressDialog& progress);
 
 // A fresh main dialog, shown, in German, with message boxes answered
-// automatically, on a job of its own: on the real file system, or on
-// `platform` (a simulated medium).
+// automatically, on a job of its own: on the fixture's simulated medium
+// (m_medium, 16 GByte), or on `platform`.
 class MainDialogFixture : public ::testing::Test {
  protected:
-  MainDialogFixture() : MainDialogFixture(SystemPlatform()) {}
+  MainDialogFixture() : m_job(m_medium) {}
   explicit MainDialogFixture(Platform& platform) : m_job(platform) {}
 
   void SetUp() override;
@@ -64,6 +74,7 @@ class MainDialogFixture : public ::testing::Test {
   // open is stopped and closed afterwards, so a failing test never hangs.
   void ClickAndDrive(QAbstractButton* button, const std::function<void(CProgressDialog&)>& inside);
 
+  SimVolume m_medium{uint64_t{16} << 30};
   // The job of the dialog, as the program's entry point makes it.
   CTestJob m_job;
   std::unique_ptr<CZandrelDlg> m_dialog;
