@@ -4,11 +4,7 @@
 
 namespace zandrel {
 
-namespace {
-
-// The texts of the test files' own failures, for the canary's file.
-
-}  // namespace
+uint64_t CTestJob::GetFreeMBBesideCanary() { return m_files.GetFreeMB(Canary::kBytes); }
 
 const char* CanaryLostText() {
   return LangText(MessageId::kMediumDoesNotKeepData);
@@ -38,6 +34,19 @@ bool RoomLeftBesideCanary(CTestJob& job) {
     job.SetProgressTotalMB(job.Parameters().verify ? 2 * freeMB : freeMB);
   }
   return true;
+}
+
+bool RenewRunCanary(CTestJob& job, Canary& canary) {
+  Canary::Verdict verdict = Canary::Verdict::kKept;
+  bool ruledOut = true;
+  bool wrote = false;
+  SystemError err;
+  if (!canary.Renew(&verdict, &ruledOut, &wrote, &err)) {
+    job.FailJobWithSystemError(err, LangText(wrote ? MessageId::kFileWriteFailed : MessageId::kFileReadFailed),
+                               canary.Path(), 0ULL);
+  }
+  if (!ruledOut) job.NoteCacheNotRuledOut();
+  return verdict == Canary::Verdict::kKept;
 }
 
 bool RunCanaryKept(CTestJob& job, Canary& canary) {

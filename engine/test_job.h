@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -93,6 +94,9 @@ class CTestJob {
   uint64_t GetTestDataMB() { return m_files.GetTestDataMB(); }  // or MBYTES_BADFILES
   bool TestFileHeld() { return m_files.TestFileHeld(); }
   uint64_t GetFreeMB() { return m_files.GetFreeMB(); }          // or MBYTES_UNKNOWN
+  // The free MByte beside the run's canary, which a typed amount must leave
+  // room for; or MBYTES_UNKNOWN.
+  uint64_t GetFreeMBBesideCanary();
   uint64_t GetCapacityMB() { return m_files.GetCapacityMB(); }  // or MBYTES_UNKNOWN
   // The amount of the run and the notice when it differs from the capacity.
   // Called on both threads; the interface reads both through the board.
@@ -110,7 +114,8 @@ class CTestJob {
 
   // ---- The phases (worker thread) ----
 
-  void WriteTestFiles();
+  // Calls `betweenFiles` after each test file that another one follows.
+  void WriteTestFiles(const std::function<void()>& betweenFiles = {});
   void VerifyPass();
   // Runs the phases the parameters ask for and posts WM_JOB_DONE to
   // `window`. A failure inside a phase leaves through FailJob instead.

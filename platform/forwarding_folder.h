@@ -21,6 +21,9 @@ class ForwardingFolder : public Folder {
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     return m_inner->OpenExisting(name, err);
   }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    return m_inner->OpenForUpdate(name, err);
+  }
   bool DropCachedData(const std::string& name) override { return m_inner->DropCachedData(name); }
   bool RemoveFile(const std::string& name, SystemError* err) override {
     return m_inner->RemoveFile(name, err);

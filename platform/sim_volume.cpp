@@ -377,10 +377,11 @@ std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& state
 }
 
 std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& state,
-    const std::string& path, SystemError* err) {
+    const std::string& path, bool forUpdate, SystemError* err) {
   std::lock_guard<std::mutex> lock(state->mutex);
-  ++state->calls[SimVolume::Op::kOpen];
-  if (auto failure = state->TakeFailure(SimVolume::Op::kOpen, path, 0)) {
+  const SimVolume::Op op = forUpdate ? SimVolume::Op::kUpdate : SimVolume::Op::kOpen;
+  ++state->calls[op];
+  if (auto failure = state->TakeFailure(op, path, 0)) {
     *err = *failure;
     return nullptr;
   }
@@ -395,7 +396,7 @@ std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& st
     return nullptr;
   }
   it->second->openHere = true;
-  auto file = std::make_unique<SimFile>(state, it->second, path, false);
+  auto file = std::make_unique<SimFile>(state, it->second, path, forUpdate);
   file->SetDirect(state->direct);
   return file;
 }
@@ -488,7 +489,11 @@ class SimFolder final : public Folder {
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
-    return path ? OpenExistingAt(m_state, *path, err) : nullptr;
+    return path ? OpenExistingAt(m_state, *path, false, err) : nullptr;
+  }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    const std::optional<std::string> path = PathOf(name, err);
+    return path ? OpenExistingAt(m_state, *path, true, err) : nullptr;
   }
   bool DropCachedData(const std::string& name) override {
     SystemError err;

@@ -175,10 +175,15 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
 
 // `expectedParent`: the final path of the folder the file must lie in; empty
 // for a file opened by its path alone.
-std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
+enum class OpenMode { kCreate, kRead, kUpdate };
+
+std::unique_ptr<File> OpenWide(const std::wstring& wide, OpenMode mode,
                                const std::wstring& expectedParent, SystemError* err) {
+  const bool create = mode == OpenMode::kCreate;
   // DELETE: a new file that turns out to lie elsewhere is taken back.
-  const DWORD access = create ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
+  const DWORD access = create                      ? GENERIC_READ | GENERIC_WRITE | DELETE
+                       : mode == OpenMode::kUpdate ? GENERIC_READ | GENERIC_WRITE
+                                                   : GENERIC_READ;
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
   Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
@@ -293,12 +298,17 @@ class Win32Folder final : public Folder {
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, true, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kCreate, m_finalPath, err);
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, false, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kRead, m_finalPath, err);
+  }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    std::wstring wide;
+    if (!PathOf(name, &wide, err)) return nullptr;
+    return OpenWide(wide, OpenMode::kUpdate, m_finalPath, err);
   }
   bool DropCachedData(const std::string& name) override {
     std::wstring wide;

@@ -86,10 +86,11 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   } else {
     amountMB = request.typedMB;
     if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
-    if (amountMB > freeMB) {
+    // The canary needs its room beside the test files for the whole run.
+    if (amountMB > freeMB || amountMB > job.GetFreeMBBesideCanary()) {
       decision = Refuse(NotEnoughSpaceRefusal(), false);
       decision.seen = seen;
-      decision.freeMB = job.GetFreeMB();
+      decision.freeMB = job.GetFreeMBBesideCanary();
       return decision;
     }
     decision.run.amountMB = amountMB;

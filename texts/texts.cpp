@@ -335,6 +335,13 @@ constexpr Row kRows[] = {
       "имя.",
       "The file '%s' already exists and is left unchanged; please give --speed-csv "
       "a new name."}},
+    {MessageId::kSpeedCsvTakesRunName,
+     {"Der Name '%s' gehört zu den Dateien des Tests im Zielordner (Testdateien *.zdl, "
+      "Kontrolldatei zandrel-canary-*.tmp); bitte für --speed-csv einen anderen Namen angeben.",
+      "Имя '%s' принадлежит файлам теста в целевой папке (тестовые файлы *.zdl, "
+      "контрольный файл zandrel-canary-*.tmp); укажите для --speed-csv другое имя.",
+      "The name '%s' belongs to the test's own files in the target folder (test files *.zdl, "
+      "check file zandrel-canary-*.tmp); please give --speed-csv another name."}},
     {MessageId::kSpeedCsvCreateFailed,
      {"Fehler beim Anlegen der Datei '%s': %s",
       "Ошибка создания файла '%s': %s",

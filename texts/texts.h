@@ -81,6 +81,7 @@ enum class MessageId : int32_t {
   kVerifyPass,
   kCliDirectIoNote,
   kSpeedCsvExists,
+  kSpeedCsvTakesRunName,
   kSpeedCsvCreateFailed,
   kSpeedCsvWriteFailed,
   kCliVerifyAgain,

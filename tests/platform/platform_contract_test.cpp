@@ -213,6 +213,43 @@ TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   EXPECT_TRUE(file->Close(&err));
 }
 
+// The canary is written over in place: the first unit changes, the second
+// and the length stay, and the file is held like any other open file.
+TEST_P(PlatformContract, OpenForUpdateWritesOverTheStartInPlace) {
+  backend().MakeFile(PathOf("c.tmp"), {});
+  SystemError err;
+  EXPECT_EQ(OpenForUpdateAt(platform(), PathOf("missing.tmp"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+  backend().MakeFolder(PathOf("d.tmp"));
+  EXPECT_EQ(OpenForUpdateAt(platform(), PathOf("d.tmp"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kAccessDenied);
+
+  auto buffer = AllocatePages(kUnit);
+  auto file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit : {0, 1}) {
+    std::memcpy(buffer.get(), Unit(kUnit, unit).data(), kUnit);
+    ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
+  }
+  ASSERT_TRUE(file->Close(&err));
+
+  file = OpenForUpdateAt(platform(), PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, kUnit, &got, &err));
+  EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, 1).data(), kUnit), 0);
+  std::memcpy(buffer.get(), Unit(kUnit, 7).data(), kUnit);
+  ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
+  ASSERT_TRUE(file->Close(&err));
+
+  std::vector<unsigned char> expected = Unit(kUnit, 7);
+  const std::vector<unsigned char> second = Unit(kUnit, 1);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), expected);
+}
+
 TEST_P(PlatformContract, ReadAcrossTheEndReturnsTheRestThenNothing) {
   std::vector<unsigned char> content = Unit(kUnit + 512, 0);
   backend().MakeFile(PathOf("1.zdl"), content);
