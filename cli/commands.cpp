@@ -38,6 +38,7 @@ int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions
   } else {
     PrintLine(stdout, status.freeSpaceCaption);
     PrintLine(stdout, status.statusLine);
+    if (!status.leftoverLine.empty()) PrintLine(stdout, status.leftoverLine);
   }
   return status.outcome == TargetOutcome::kUnreadable ? kExitRefused : kExitOk;
 }

@@ -44,6 +44,12 @@ bool Canary::IsCanaryName(const std::string& name) {
   return true;
 }
 
+std::vector<std::string> Canary::Leftovers(Folder& folder) {
+  std::vector<std::string> names = folder.NamesWithExtension("tmp");
+  std::erase_if(names, [](const std::string& name) { return !IsCanaryName(name); });
+  return names;
+}
+
 Canary::Canary(Folder& folder, std::string prefix)
     : m_folder(folder),
       m_prefix(std::move(prefix)),

@@ -11,13 +11,15 @@
 // neither joins the test-file set nor keeps a later write out. It is created
 // as a new file (an existing name is never touched; another random name is
 // tried), and the destructor deletes it: on every way out of a run, a stop
-// and the failure exit included. Only a killed process leaves it behind.
+// and the failure exit included. Only a killed process leaves it behind;
+// the status names such a leftover and the next write run removes it.
 // Where it cannot be created (its name is longer than "1.zdl" and may not
 // fit a folder near the path limit) the run goes without it.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/system_services.h"
@@ -57,6 +59,8 @@ class Canary {
   // The canary's own names: "zandrel-canary-" + 16 lower-case hex digits +
   // ".tmp". Only such a name is ever removed as a killed run's leftover.
   static bool IsCanaryName(const std::string& name);
+  // The canaries that killed runs left in `folder`, by that name alone.
+  static std::vector<std::string> Leftovers(Folder& folder);
 
   const std::string& Path() const { return m_path; }
   // The file exists: Write got past its creation.

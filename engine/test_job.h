@@ -87,6 +87,8 @@ class CTestJob {
   // The folder of the running job (worker thread; open from PrepareRun on).
   // Ends the run with the moved-volume text when it could not be opened.
   Folder& TargetFolder();
+  // The folder a TargetFolderScope opened; null when it could not be opened.
+  Folder* OpenedTargetFolder() const { return m_files.OpenedFolder(); }
 
   // The path of test file n, for the texts.
   std::string TestFileName(uint64_t n) const { return m_files.FileName(n); }

@@ -31,6 +31,9 @@ class ForwardingFolder : public Folder {
   bool AnyNameWithExtension(const std::string& extension) override {
     return m_inner->AnyNameWithExtension(extension);
   }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    return m_inner->NamesWithExtension(extension);
+  }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);
   }

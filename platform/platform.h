@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 
@@ -150,6 +151,11 @@ class Folder {
   // `extension` (HasExtension in folder_names.h). Any failure reads as
   // false.
   virtual bool AnyNameWithExtension(const std::string& extension) = 0;
+
+  // The names directly in the folder that have the extension `extension`
+  // (as AnyNameWithExtension matches them), in no particular order. Any
+  // failure reads as none.
+  virtual std::vector<std::string> NamesWithExtension(const std::string& extension) = 0;
 
   // Bytes free for the caller and total bytes of the volume that holds the
   // folder. Either pointer may be null when the caller needs only the other

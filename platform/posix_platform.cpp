@@ -353,6 +353,23 @@ class PosixFolder final : public Folder {
     return found;
   }
 
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    std::vector<std::string> names;
+    const int copy = dup(m_fd);
+    if (copy == -1) return names;
+    DIR* folder = fdopendir(copy);
+    if (folder == nullptr) {
+      close(copy);
+      return names;
+    }
+    rewinddir(folder);
+    while (const dirent* entry = readdir(folder)) {
+      if (HasExtension(entry->d_name, extension)) names.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    return names;
+  }
+
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     struct statvfs vfs {};
     if (RetryOnInterrupt([&] { return fstatvfs(m_fd, &vfs); }) != 0) return Fail(err, errno);

@@ -442,6 +442,22 @@ bool AnyNameWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
   return false;
 }
 
+std::vector<std::string> NamesWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, const std::string& extension) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const std::string folder = NormaliseDir(dir);
+  std::vector<std::string> names;
+  for (const auto& [path, node] : state->files) {
+    if (ParentOf(path) == folder && HasExtension(LeafOf(path), extension)) names.push_back(LeafOf(path));
+  }
+  for (const auto& [sub, id] : state->folders) {
+    if (sub != folder && ParentOf(sub) == folder && HasExtension(LeafOf(sub), extension)) {
+      names.push_back(LeafOf(sub));
+    }
+  }
+  return names;
+}
+
 bool VolumeSpaceAt(const std::shared_ptr<SimVolume::State>& state,
     const std::string& dir, uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) {
   std::lock_guard<std::mutex> lock(state->mutex);
@@ -507,6 +523,10 @@ class SimFolder final : public Folder {
   bool AnyNameWithExtension(const std::string& extension) override {
     const std::optional<std::string> dir = Dir();
     return dir && AnyNameWithExtensionAt(m_state, *dir, extension);
+  }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    const std::optional<std::string> dir = Dir();
+    return dir ? NamesWithExtensionAt(m_state, *dir, extension) : std::vector<std::string>();
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     const std::optional<std::string> dir = Dir();

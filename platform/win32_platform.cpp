@@ -247,6 +247,19 @@ bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
   return found;
 }
 
+std::vector<std::string> NamesIn(const std::wstring& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = NarrowToUtf8(entry.cFileName);
+    if (HasExtension(name, extension)) names.push_back(std::move(name));
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return names;
+}
+
 bool SpaceOf(const std::wstring& folder, uint64_t* freeBytes, uint64_t* totalBytes,
              SystemError* err) {
   ULARGE_INTEGER available{};
@@ -323,6 +336,9 @@ class Win32Folder final : public Folder {
   }
   bool AnyNameWithExtension(const std::string& extension) override {
     return AnyNameIn(m_path, extension);
+  }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    return NamesIn(m_path, extension);
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     return SpaceOf(m_path, freeBytes, totalBytes, err);

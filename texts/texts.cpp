@@ -396,6 +396,10 @@ constexpr Row kRows[] = {
      {"Die Testdateien werden gerade von einem anderen laufenden Test benutzt.",
       "Тестовые файлы сейчас используются другим запущенным тестом.",
       "The test files are in use by another running test right now."}},
+    {MessageId::kLeftoverCanary,
+     {"Übrig von einem abgebrochenen Test: %s (der nächste Schreibtest löscht sie).",
+      "Осталось от прерванного теста: %s (следующий тест записи удалит это).",
+      "Left over from an interrupted test: %s (the next write test deletes it)."}},
     {MessageId::kCacheNotRuledOut,
      {"Hinweis: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger "
       "gelesen wurde und nicht aus dem Zwischenspeicher des Systems (keine Berechtigung "

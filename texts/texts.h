@@ -95,6 +95,7 @@ enum class MessageId : int32_t {
   kTestDataPresent,
   kDeleteFiles,
   kHeldByAnotherRun,
+  kLeftoverCanary,
   kCacheNotRuledOut,
   kExistingFiles,
   kWrongLengths,

@@ -2,6 +2,7 @@
 // simulated medium must answer alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -297,6 +298,26 @@ TEST_P(PlatformContract, AnyNameWithExtensionMatchesLikeAStarPattern) {
   backend().MakeFolder(PathOf("empty"));
   EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("empty"), "zdl"));
   EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("missing"), "zdl"));
+
+  // The same names, listed together in one folder.
+  backend().MakeFolder(PathOf("all"));
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    const std::string entry = PathOf("all") + "/" + c.name;
+    if (c.folder) {
+      backend().MakeFolder(entry);
+    } else {
+      backend().MakeFile(entry, {});
+    }
+    if (c.matches) expected.push_back(c.name);
+  }
+  SystemError err;
+  auto all = platform().OpenFolder(PathOf("all"), &err);
+  ASSERT_NE(all, nullptr);
+  std::vector<std::string> listed = all->NamesWithExtension("zdl");
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 TEST_P(PlatformContract, VolumeQueriesAnswerForFoldersAndFailForMissingOnes) {
