@@ -4,8 +4,6 @@
 
 namespace zandrel {
 
-uint64_t CTestJob::GetFreeMBBesideCanary() { return m_files.GetFreeMB(Canary::kBytes); }
-
 const char* CanaryLostText() {
   return LangText(MessageId::kMediumDoesNotKeepData);
 }

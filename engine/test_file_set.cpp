@@ -93,7 +93,7 @@ bool TestFileSet::TestFileHeld() {
   }
 }
 
-uint64_t TestFileSet::GetFreeMB(uint64_t keptBytes) {
+uint64_t TestFileSet::GetFreeMB() {
   uint64_t freeBytes = 0;
   SystemError err;
   std::unique_ptr<Folder> ownFolder;
@@ -101,7 +101,7 @@ uint64_t TestFileSet::GetFreeMB(uint64_t keptBytes) {
   if (folder == nullptr || !folder->VolumeSpace(&freeBytes, nullptr, &err)) {
     return MBYTES_UNKNOWN;
   }
-  return freeBytes > keptBytes ? (freeBytes - keptBytes) >> 20 : 0;
+  return freeBytes >> 20;
 }
 
 uint64_t TestFileSet::GetCapacityMB() {

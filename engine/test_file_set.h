@@ -46,9 +46,7 @@ class TestFileSet {
   // True when the first test file that cannot be opened (in the order of
   // the numbers) is held by another run.
   bool TestFileHeld();
-  // Or MBYTES_UNKNOWN. With `keptBytes`: what is free once they are set
-  // aside (0 when they do not fit).
-  uint64_t GetFreeMB(uint64_t keptBytes = 0);
+  uint64_t GetFreeMB();      // or MBYTES_UNKNOWN
   uint64_t GetCapacityMB();  // or MBYTES_UNKNOWN
   // The identity of the folder's volume; nullopt when it cannot be read.
   std::optional<uint64_t> VolumeId();

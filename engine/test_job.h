@@ -96,9 +96,6 @@ class CTestJob {
   uint64_t GetTestDataMB() { return m_files.GetTestDataMB(); }  // or MBYTES_BADFILES
   bool TestFileHeld() { return m_files.TestFileHeld(); }
   uint64_t GetFreeMB() { return m_files.GetFreeMB(); }          // or MBYTES_UNKNOWN
-  // The free MByte beside the run's canary, which a typed amount must leave
-  // room for; or MBYTES_UNKNOWN.
-  uint64_t GetFreeMBBesideCanary();
   uint64_t GetCapacityMB() { return m_files.GetCapacityMB(); }  // or MBYTES_UNKNOWN
   // The amount of the run and the notice when it differs from the capacity.
   // Called on both threads; the interface reads both through the board.

@@ -86,11 +86,10 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   } else {
     amountMB = request.typedMB;
     if (amountMB == 0) return Refuse(AmountZeroRefusal(), false);
-    // The canary needs its room beside the test files for the whole run.
-    if (amountMB > freeMB || amountMB > job.GetFreeMBBesideCanary()) {
+    if (amountMB > freeMB) {
       decision = Refuse(NotEnoughSpaceRefusal(), false);
       decision.seen = seen;
-      decision.freeMB = job.GetFreeMBBesideCanary();
+      decision.freeMB = job.GetFreeMB();
       return decision;
     }
     decision.run.amountMB = amountMB;

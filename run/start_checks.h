@@ -57,8 +57,7 @@ struct StartDecision {
 //     (the no-test-data text, or the delete-files text when *.zdl names
 //     exist but no usable set), instead of a run over all free space;
 //  5. verify: the amount is the test data found; no further checks;
-//  6. a typed amount of 0, or above the free space beside the run's canary
-//     (equal is accepted; the refusal offers that free space), or
+//  6. a typed amount of 0, or above the free space (equal is accepted), or
 //     all free space when less than 1 MByte is free: refused with the
 //     amount-zero or not-enough-space text;
 //  7. capacity warning when the capacity is known and differs from the
