@@ -18,6 +18,10 @@ const char* SpeedCsvExistsText() {
   return LangText(MessageId::kSpeedCsvExists);
 }
 
+const char* SpeedCsvTakesRunNameText() {
+  return LangText(MessageId::kSpeedCsvTakesRunName);
+}
+
 const char* SpeedCsvCreateText() {
   return LangText(MessageId::kSpeedCsvCreateFailed);
 }

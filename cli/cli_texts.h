@@ -21,6 +21,8 @@ const char* WithoutDirectIoNote();
 const char* SpeedCsvExistsText();  // one %s: the file
 const char* SpeedCsvCreateText();  // %s the file, %s the system's text
 const char* SpeedCsvWriteText();   // %s the file, %s the system's text
+// --speed-csv FILE names a test file or the canary of the run's folder.
+const char* SpeedCsvTakesRunNameText();  // one %s: the file
 
 // Told once per run, in place of the note above, when the verify may have
 // read the system's cache instead of the medium.

@@ -13,6 +13,7 @@
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
+#include "engine/text_format.h"
 #include "run/start_checks.h"
 #include "run/target_status.h"
 
@@ -37,6 +38,7 @@ int StatusCommand(CTestJob& job, const CommandContext& context, const CliOptions
   } else {
     PrintLine(stdout, status.freeSpaceCaption);
     PrintLine(stdout, status.statusLine);
+    if (!status.leftoverLine.empty()) PrintLine(stdout, status.leftoverLine);
   }
   return status.outcome == TargetOutcome::kUnreadable ? kExitRefused : kExitOk;
 }
@@ -53,6 +55,10 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
   if (decision.Refused()) {
     PrintLine(stderr, *decision.refusal);
     if (decision.freeMB) PrintLine(stderr, FreeSpaceCaption(*decision.freeMB));
+    return kExitRefused;
+  }
+  if (options.speedCsv && job.TargetDir() && SpeedCsvTakesRunName(*options.speedCsv, *job.TargetDir())) {
+    PrintLine(stderr, FormatText(SpeedCsvTakesRunNameText(), *options.speedCsv));
     return kExitRefused;
   }
 

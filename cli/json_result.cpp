@@ -229,6 +229,9 @@ Json StatusDocument(const CommandContext& context, const TargetStatus& status) {
   }
   document["free_space"] = JsonText(status.freeSpaceCaption);
   document["status"] = JsonText(status.statusLine);
+  Json leftovers = Json::array();
+  for (const std::string& name : status.leftovers) leftovers.push_back(JsonText(name));
+  document["leftovers"] = leftovers;
   return document;
 }
 

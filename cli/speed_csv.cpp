@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/cli_texts.h"
+#include "engine/canary.h"
 #include "engine/text_format.h"
+#include "platform/folder_names.h"
 #include "platform/new_file.h"
 
 namespace zandrel::cli {
@@ -16,7 +20,22 @@ std::string RateField(const std::optional<double>& rate) {
   return rate ? fmt::format("{:.2f}", *rate) : std::string();
 }
 
+std::filesystem::path PathOfUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 }  // namespace
+
+bool SpeedCsvTakesRunName(const std::string& path, const std::string& targetDir) {
+  const std::filesystem::path csv = PathOfUtf8(path);
+  const std::u8string leaf = csv.filename().u8string();
+  const std::string name(leaf.begin(), leaf.end());
+  if (!HasExtension(name, "zdl") && !Canary::IsCanaryName(name)) return false;
+  std::filesystem::path parent = csv.parent_path();
+  if (parent.empty()) parent = ".";
+  std::error_code error;
+  return std::filesystem::equivalent(parent, PathOfUtf8(targetDir), error);
+}
 
 std::string SpeedCsvText(const SpeedSeries& measured, uint64_t frequency) {
   const SpeedSeries series = measured.Smoothed(frequency);

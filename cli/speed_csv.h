@@ -17,6 +17,11 @@ namespace zandrel::cli {
 
 std::string SpeedCsvText(const SpeedSeries& series, uint64_t frequency);
 
+// True when `path` lies directly in the folder `targetDir` (by identity, not
+// by spelling) under a name that the run's own files may take: a test file
+// (any *.zdl) or the canary. Such a CSV would break the run or its set.
+bool SpeedCsvTakesRunName(const std::string& path, const std::string& targetDir);
+
 class SpeedCsvFile {
  public:
   // Creates `path` as a new file; nothing and *message set (in the current

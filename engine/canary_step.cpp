@@ -4,12 +4,6 @@
 
 namespace zandrel {
 
-namespace {
-
-// The texts of the test files' own failures, for the canary's file.
-
-}  // namespace
-
 const char* CanaryLostText() {
   return LangText(MessageId::kMediumDoesNotKeepData);
 }
@@ -39,6 +33,19 @@ bool RoomLeftBesideCanary(CTestJob& job) {
     job.SetProgressTotalMB(job.Parameters().verify ? 2 * freeMB : freeMB);
   }
   return true;
+}
+
+bool RenewRunCanary(CTestJob& job, Canary& canary) {
+  Canary::Verdict verdict = Canary::Verdict::kKept;
+  bool ruledOut = true;
+  bool wrote = false;
+  SystemError err;
+  if (!canary.Renew(&verdict, &ruledOut, &wrote, &err)) {
+    job.FailJobWithSystemError(err, LangText(wrote ? MessageId::kFileWriteFailed : MessageId::kFileReadFailed),
+                               canary.Path(), 0ULL);
+  }
+  if (!ruledOut) job.NoteCacheNotRuledOut();
+  return verdict == Canary::Verdict::kKept;
 }
 
 bool RunCanaryKept(CTestJob& job, Canary& canary) {

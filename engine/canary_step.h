@@ -1,5 +1,5 @@
 // The canary's part in a write run (canary.h): written before the test
-// files, read back after them. Verify-only runs write none: a verify must
+// files, renewed after each of them, read back after the last. Verify-only runs write none: a verify must
 // not write to the medium, and the test files it reads were not written in
 // this run.
 #pragma once
@@ -21,6 +21,12 @@ bool WriteRunCanary(CTestJob& job, Canary& canary);
 // when a typed amount no longer fits beside it: the caller deletes the
 // canary and the run goes without it rather than fail on its last unit.
 bool RoomLeftBesideCanary(CTestJob& job);
+
+// After a test file: checks the canary and writes it anew (Canary::Renew).
+// False when the medium did not keep it; a lost canary stays lost, so the
+// caller renews it no more. A failed read or write ends the run with the
+// read or write text naming the canary.
+bool RenewRunCanary(CTestJob& job, Canary& canary);
 
 // Reads the canary back from the medium. False when the medium did not keep
 // it; notes on the job that the read may have come from memory.

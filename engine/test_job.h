@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -90,6 +91,8 @@ class CTestJob {
   // Ends the run when it could not be opened: with the moved-volume text
   // when it no longer exists, else with the open failure and its cause.
   Folder& TargetFolder();
+  // The folder a TargetFolderScope opened; null when it could not be opened.
+  Folder* OpenedTargetFolder() const { return m_files.OpenedFolder(); }
 
   // The path of test file n, for the texts.
   std::string TestFileName(uint64_t n) const { return m_files.FileName(n); }
@@ -114,7 +117,8 @@ class CTestJob {
 
   // ---- The phases (worker thread) ----
 
-  void WriteTestFiles();
+  // Calls `betweenFiles` after each test file that another one follows.
+  void WriteTestFiles(const std::function<void()>& betweenFiles = {});
   void VerifyPass();
   // Runs the phases the parameters ask for and posts WM_JOB_DONE to
   // `window`. A failure inside a phase leaves through FailJob instead.

@@ -62,10 +62,22 @@ void CTestJob::RunJob(JobDoneTarget* window) {
       // The canary goes where the test files go: not onto whatever the
       // path leads to after the medium went away.
       CheckTargetVolume();
+      // A killed run's canary is of no use to anyone; what fails to go
+      // stays for the next run.
+      for (const std::string& leftover : Canary::Leftovers(TargetFolder())) {
+        SystemError err;
+        TargetFolder().RemoveFile(leftover, &err);
+      }
       canary.emplace(TargetFolder(), m_files.FolderPrefix());
       if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
-      WriteTestFiles();
-      if (canary && !StopRequested()) canaryKept = RunCanaryKept(*this, *canary);
+      // Written anew after every test file: a medium that stops keeping
+      // writes halfway still reads back an earlier run's identical files.
+      auto renew = [&] {
+        if (canary && canaryKept && !StopRequested()) canaryKept = RenewRunCanary(*this, *canary);
+      };
+      WriteTestFiles(renew);
+      renew();
+      if (canary && canaryKept && !StopRequested()) canaryKept = RunCanaryKept(*this, *canary);
     }
     if (m_parameters.verify && !StopRequested()) {
       // Endless passes over data that the medium may not hold prove nothing.

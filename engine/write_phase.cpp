@@ -21,7 +21,7 @@ constexpr size_t kWriteUnits = 16;
 
 }  // namespace
 
-void CTestJob::WriteTestFiles() {
+void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
   m_board.BeginWrite();
   RunningFlag running(m_board.WriteRunningFlag());
 
@@ -152,6 +152,7 @@ void CTestJob::WriteTestFiles() {
       EndWriteAtFirstSign();
       return;
     }
+    if (offset < dataEnd && betweenFiles) betweenFiles();
   }
 }
 

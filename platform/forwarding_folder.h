@@ -21,12 +21,18 @@ class ForwardingFolder : public Folder {
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     return m_inner->OpenExisting(name, err);
   }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    return m_inner->OpenForUpdate(name, err);
+  }
   bool DropCachedData(const std::string& name) override { return m_inner->DropCachedData(name); }
   bool RemoveFile(const std::string& name, SystemError* err) override {
     return m_inner->RemoveFile(name, err);
   }
   bool AnyNameWithExtension(const std::string& extension) override {
     return m_inner->AnyNameWithExtension(extension);
+  }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    return m_inner->NamesWithExtension(extension);
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);

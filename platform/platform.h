@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 
@@ -119,6 +120,12 @@ class Folder {
   // kSharingViolation. Returns null on failure, with *err set.
   virtual std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) = 0;
 
+  // Opens the existing regular file `name` like OpenExisting, but for
+  // reading and writing: Write starts at the file's beginning and writes
+  // over its data in place. For a small file of the run's own (the canary)
+  // whose blocks must stay where they are. Same failures as OpenExisting.
+  virtual std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) = 0;
+
   // Makes the next reads of the file `name` come from the medium rather than
   // from a copy that this system keeps in memory: hands what was written to
   // the file to the medium, then drops every cached copy of its data that
@@ -144,6 +151,11 @@ class Folder {
   // `extension` (HasExtension in folder_names.h). Any failure reads as
   // false.
   virtual bool AnyNameWithExtension(const std::string& extension) = 0;
+
+  // The names directly in the folder that have the extension `extension`
+  // (as AnyNameWithExtension matches them), in no particular order. Any
+  // failure reads as none.
+  virtual std::vector<std::string> NamesWithExtension(const std::string& extension) = 0;
 
   // Bytes free for the caller and total bytes of the volume that holds the
   // folder. Either pointer may be null when the caller needs only the other

@@ -234,7 +234,7 @@ std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, const PosixPl
 }
 
 std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlatform::Options& options,
-                             SystemError* err) {
+                             bool forUpdate, SystemError* err) {
   // Only a regular file is a test file. Look before opening, without
   // following a symbolic link: opening a pipe would disturb its writer, and
   // a link could lead to a device or to another folder's files.
@@ -253,7 +253,8 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlat
   }
   // O_NOFOLLOW and O_NONBLOCK: should the name be swapped for a link or a
   // pipe after the look, the open neither follows nor hangs.
-  const int fd = OpenRetrying(dirfd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  const int fd = OpenRetrying(dirfd, path.c_str(),
+                              (forUpdate ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd == -1) {
     Fail(err, errno == ELOOP ? EINVAL : errno);
     return nullptr;
@@ -309,7 +310,12 @@ class PosixFolder final : public Folder {
 
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     if (!IsPlainName(name)) return Refuse(err);
-    return OpenAt(m_fd, name, m_options, err);
+    return OpenAt(m_fd, name, m_options, false, err);
+  }
+
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    if (!IsPlainName(name)) return Refuse(err);
+    return OpenAt(m_fd, name, m_options, true, err);
   }
 
   bool DropCachedData(const std::string& name) override {
@@ -345,6 +351,23 @@ class PosixFolder final : public Folder {
     const bool found = AnyEntryWithExtension(folder, extension);
     closedir(folder);
     return found;
+  }
+
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    std::vector<std::string> names;
+    const int copy = dup(m_fd);
+    if (copy == -1) return names;
+    DIR* folder = fdopendir(copy);
+    if (folder == nullptr) {
+      close(copy);
+      return names;
+    }
+    rewinddir(folder);
+    while (const dirent* entry = readdir(folder)) {
+      if (HasExtension(entry->d_name, extension)) names.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    return names;
   }
 
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {

@@ -377,10 +377,11 @@ std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& state
 }
 
 std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& state,
-    const std::string& path, SystemError* err) {
+    const std::string& path, bool forUpdate, SystemError* err) {
   std::lock_guard<std::mutex> lock(state->mutex);
-  ++state->calls[SimVolume::Op::kOpen];
-  if (auto failure = state->TakeFailure(SimVolume::Op::kOpen, path, 0)) {
+  const SimVolume::Op op = forUpdate ? SimVolume::Op::kUpdate : SimVolume::Op::kOpen;
+  ++state->calls[op];
+  if (auto failure = state->TakeFailure(op, path, 0)) {
     *err = *failure;
     return nullptr;
   }
@@ -395,7 +396,7 @@ std::unique_ptr<File> OpenExistingAt(const std::shared_ptr<SimVolume::State>& st
     return nullptr;
   }
   it->second->openHere = true;
-  auto file = std::make_unique<SimFile>(state, it->second, path, false);
+  auto file = std::make_unique<SimFile>(state, it->second, path, forUpdate);
   file->SetDirect(state->direct);
   return file;
 }
@@ -439,6 +440,22 @@ bool AnyNameWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
     if (sub != folder && ParentOf(sub) == folder && HasExtension(LeafOf(sub), extension)) return true;
   }
   return false;
+}
+
+std::vector<std::string> NamesWithExtensionAt(const std::shared_ptr<SimVolume::State>& state,
+    const std::string& dir, const std::string& extension) {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const std::string folder = NormaliseDir(dir);
+  std::vector<std::string> names;
+  for (const auto& [path, node] : state->files) {
+    if (ParentOf(path) == folder && HasExtension(LeafOf(path), extension)) names.push_back(LeafOf(path));
+  }
+  for (const auto& [sub, id] : state->folders) {
+    if (sub != folder && ParentOf(sub) == folder && HasExtension(LeafOf(sub), extension)) {
+      names.push_back(LeafOf(sub));
+    }
+  }
+  return names;
 }
 
 bool VolumeSpaceAt(const std::shared_ptr<SimVolume::State>& state,
@@ -488,7 +505,11 @@ class SimFolder final : public Folder {
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
-    return path ? OpenExistingAt(m_state, *path, err) : nullptr;
+    return path ? OpenExistingAt(m_state, *path, false, err) : nullptr;
+  }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    const std::optional<std::string> path = PathOf(name, err);
+    return path ? OpenExistingAt(m_state, *path, true, err) : nullptr;
   }
   bool DropCachedData(const std::string& name) override {
     SystemError err;
@@ -502,6 +523,10 @@ class SimFolder final : public Folder {
   bool AnyNameWithExtension(const std::string& extension) override {
     const std::optional<std::string> dir = Dir();
     return dir && AnyNameWithExtensionAt(m_state, *dir, extension);
+  }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    const std::optional<std::string> dir = Dir();
+    return dir ? NamesWithExtensionAt(m_state, *dir, extension) : std::vector<std::string>();
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     const std::optional<std::string> dir = Dir();

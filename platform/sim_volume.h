@@ -37,7 +37,8 @@ namespace zandrel {
 
 class SimVolume : public Platform {
  public:
-  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose, kDropCache, kRemove };
+  // kUpdate: OpenForUpdate (kOpen counts OpenExisting alone).
+  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose, kDropCache, kRemove, kUpdate };
 
   // totalBytes: what the volume reports as its size; realBytes: what it
   // stores (0 = same as totalBytes). Free space = totalBytes minus the bytes

@@ -175,10 +175,15 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
 
 // `expectedParent`: the final path of the folder the file must lie in; empty
 // for a file opened by its path alone.
-std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
+enum class OpenMode { kCreate, kRead, kUpdate };
+
+std::unique_ptr<File> OpenWide(const std::wstring& wide, OpenMode mode,
                                const std::wstring& expectedParent, SystemError* err) {
+  const bool create = mode == OpenMode::kCreate;
   // DELETE: a new file that turns out to lie elsewhere is taken back.
-  const DWORD access = create ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
+  const DWORD access = create                      ? GENERIC_READ | GENERIC_WRITE | DELETE
+                       : mode == OpenMode::kUpdate ? GENERIC_READ | GENERIC_WRITE
+                                                   : GENERIC_READ;
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
   Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
@@ -242,6 +247,19 @@ bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
   return found;
 }
 
+std::vector<std::string> NamesIn(const std::wstring& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = NarrowToUtf8(entry.cFileName);
+    if (HasExtension(name, extension)) names.push_back(std::move(name));
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return names;
+}
+
 bool SpaceOf(const std::wstring& folder, uint64_t* freeBytes, uint64_t* totalBytes,
              SystemError* err) {
   ULARGE_INTEGER available{};
@@ -293,12 +311,17 @@ class Win32Folder final : public Folder {
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, true, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kCreate, m_finalPath, err);
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, false, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kRead, m_finalPath, err);
+  }
+  std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
+    std::wstring wide;
+    if (!PathOf(name, &wide, err)) return nullptr;
+    return OpenWide(wide, OpenMode::kUpdate, m_finalPath, err);
   }
   bool DropCachedData(const std::string& name) override {
     std::wstring wide;
@@ -313,6 +336,9 @@ class Win32Folder final : public Folder {
   }
   bool AnyNameWithExtension(const std::string& extension) override {
     return AnyNameIn(m_path, extension);
+  }
+  std::vector<std::string> NamesWithExtension(const std::string& extension) override {
+    return NamesIn(m_path, extension);
   }
   bool VolumeSpace(uint64_t* freeBytes, uint64_t* totalBytes, SystemError* err) override {
     return SpaceOf(m_path, freeBytes, totalBytes, err);

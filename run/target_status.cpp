@@ -1,5 +1,8 @@
 #include "run/target_status.h"
 
+#include <algorithm>
+
+#include "engine/canary.h"
 #include "engine/text_format.h"
 #include "platform/folder_access.h"
 #include "texts/texts.h"
@@ -36,6 +39,12 @@ const char* HeldByAnotherRunText() {
   return LangText(MessageId::kHeldByAnotherRun);
 }
 
+std::string LeftoverCanaryText(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return FormatText(LangText(MessageId::kLeftoverCanary), list);
+}
+
 TargetStatus UnreadableTargetStatus() {
   TargetStatus status;
   status.outcome = TargetOutcome::kUnreadable;
@@ -56,6 +65,11 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
   status.testDataMB = job.GetTestDataMB();
+  if (Folder* folder = job.OpenedTargetFolder()) {
+    status.leftovers = Canary::Leftovers(*folder);
+    std::sort(status.leftovers.begin(), status.leftovers.end());
+    if (!status.leftovers.empty()) status.leftoverLine = LeftoverCanaryText(status.leftovers);
+  }
   if (job.TestFileHeld()) {
     // Another run holds the file it works on; its set looks incomplete or
     // damaged from here, but deleting it would destroy that test.

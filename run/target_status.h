@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/test_job.h"
 
@@ -31,6 +32,10 @@ struct TargetStatus {
   std::string freeSpaceCaption;
   // The status line; empty when no target is chosen.
   std::string statusLine;
+  // Canaries that killed runs left in a readable folder (Canary::Leftovers),
+  // and the line that names them; empty when there are none.
+  std::vector<std::string> leftovers;
+  std::string leftoverLine;
 
   bool CanWrite() const { return outcome == TargetOutcome::kNoTestData; }
   bool CanVerify() const { return outcome == TargetOutcome::kTestDataPresent; }
@@ -56,5 +61,6 @@ const char* NoTestDataText();         // "Keine Testdaten vorhanden."
 std::string TestDataPresentText(uint64_t testDataMB);
 const char* DeleteFilesText();        // "Dateien *.zdl bitte löschen."
 const char* HeldByAnotherRunText();
+std::string LeftoverCanaryText(const std::vector<std::string>& names);
 
 }  // namespace zandrel

@@ -339,6 +339,13 @@ constexpr Row kRows[] = {
       "имя.",
       "The file '%s' already exists and is left unchanged; please give --speed-csv "
       "a new name."}},
+    {MessageId::kSpeedCsvTakesRunName,
+     {"Der Name '%s' gehört zu den Dateien des Tests im Zielordner (Testdateien *.zdl, "
+      "Kontrolldatei zandrel-canary-*.tmp); bitte für --speed-csv einen anderen Namen angeben.",
+      "Имя '%s' принадлежит файлам теста в целевой папке (тестовые файлы *.zdl, "
+      "контрольный файл zandrel-canary-*.tmp); укажите для --speed-csv другое имя.",
+      "The name '%s' belongs to the test's own files in the target folder (test files *.zdl, "
+      "check file zandrel-canary-*.tmp); please give --speed-csv another name."}},
     {MessageId::kSpeedCsvCreateFailed,
      {"Fehler beim Anlegen der Datei '%s': %s",
       "Ошибка создания файла '%s': %s",
@@ -393,6 +400,10 @@ constexpr Row kRows[] = {
      {"Die Testdateien werden gerade von einem anderen laufenden Test benutzt.",
       "Тестовые файлы сейчас используются другим запущенным тестом.",
       "The test files are in use by another running test right now."}},
+    {MessageId::kLeftoverCanary,
+     {"Übrig von einem abgebrochenen Test: %s (der nächste Schreibtest löscht sie).",
+      "Осталось от прерванного теста: %s (следующий тест записи удалит это).",
+      "Left over from an interrupted test: %s (the next write test deletes it)."}},
     {MessageId::kCacheNotRuledOut,
      {"Hinweis: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger "
       "gelesen wurde und nicht aus dem Zwischenspeicher des Systems (keine Berechtigung "

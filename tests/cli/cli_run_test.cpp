@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -287,6 +289,44 @@ TEST(CliRun, ExitStatusFollowsTheOutcome) {
     EXPECT_EQ(ExitStatusOf(outcome), c.status);
     EXPECT_STREQ(ResultWordOf(outcome), c.word);
   }
+}
+
+// A CSV under a name that a test file or the canary may take would break
+// the run or leave a set that cannot be verified: refused before anything
+// is written, however the folder is spelled.
+TEST(CliRun, SpeedCsvNamingAFileOfTheRunIsRefused) {
+  for (const char* name : {"1.zdl", "2.zdl", "17.ZDL", "zandrel-canary-0123456789abcdef.tmp"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    const std::string dir = folder.target().string();
+    const CliResult run =
+        RunCli({"write", dir, "--mb", "2", "--speed-csv", dir + "/./" + name}, folder.output());
+    EXPECT_EQ(run.status, kExitRefused);
+    EXPECT_TRUE(Contains(run.err, "--speed-csv")) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.target()));
+  }
+}
+
+// A canary that a killed run left: the status names it, the next write
+// removes it and nothing else.
+TEST(CliRun, LeftoverCanaryIsListedThenRemovedByTheNextWrite) {
+  TempFolder folder;
+  const std::string dir = folder.target().string();
+  const std::string leftover = "zandrel-canary-0123456789abcdef.tmp";
+  for (const std::string name : {leftover, std::string("zandrel-canary-mine.tmp"), std::string("a.tmp")}) {
+    std::ofstream(folder.target() / name) << "x";
+  }
+  const CliResult status = RunCli({"status", dir, "--json"}, folder.output());
+  ASSERT_EQ(status.status, kExitOk) << status.err;
+  EXPECT_EQ(nlohmann::json::parse(status.out)["leftovers"], nlohmann::json::array({leftover}));
+  const CliResult text = RunCli({"status", dir}, folder.output());
+  EXPECT_TRUE(Contains(text.out, "Übrig von einem abgebrochenen Test: " + leftover)) << text.out;
+
+  const CliResult write = RunCli({"write", dir, "--mb", "1"}, folder.output());
+  ASSERT_EQ(write.status, kExitOk) << write.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.target() / leftover));
+  EXPECT_TRUE(std::filesystem::exists(folder.target() / "zandrel-canary-mine.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder.target() / "a.tmp"));
 }
 
 }  // namespace

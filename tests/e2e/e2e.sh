@@ -630,6 +630,30 @@ case_discarding() {
   expect_unchanged "$before" "$MNT"
 }
 
+# The same worn card turning read-only in the middle of a run: a first run's
+# test files deleted, then a second run during which the medium starts to
+# discard writes as its first, a middle or its last test file appears. The
+# test data it writes from there on are the first run's, already on the
+# medium; the canary written after each file is not.
+case_discarding_midway() {
+  require_cli
+  # 2560 MByte: the last file is long enough to be caught while it grows.
+  new_medium midway --size 3G
+  cli write "$MNT" --mb 2560
+  expect_rc 0
+  local n
+  for n in 1 2 3; do
+    rm -f "$MNT"/*.zdl
+    medium_control "discard-writes 0"
+    cli_background "switch-at-$n" write "$MNT" --mb 2560
+    wait_for_size "$MNT/$n.zdl" 1 120
+    medium_control "discard-writes 1"
+    cli_wait "switch-at-$n"
+    [[ $RC == 1 || $RC == 2 ]] || fail "switch at $n.zdl: exit status $RC, expected 1 or 2"
+    expect_out "Der Datenträger behält nicht, was auf ihn geschrieben wird"
+  done
+}
+
 main() {
   local name=${1:-}
   declare -F "case_$name" >/dev/null || fail "unknown case '$name'"

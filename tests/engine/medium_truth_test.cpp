@@ -122,6 +122,18 @@ TEST(Canary, AMediumThatDiscardsWritesFailsTheRunWithItsOwnText) {
   EXPECT_EQ(std::string(CanaryLostText()).find("Der Datenträger behält nicht, was auf ihn geschrieben wird"), 0u);
 }
 
+// The medium turns to discarding writes once the canary is on it, as test
+// file 1 is created: the canary renewed after the file is lost. (Switches at
+// later files: e2e case discarding_midway.)
+TEST(Canary, AMediumThatStopsKeepingWritesAfterTheStartFailsTheRun) {
+  SimStick stick(GBYTE);
+  stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
+    if (op == Op::kCreate && path == stick.FileName(1)) stick.volume.SetDiscardWrites(true);
+  });
+  EXPECT_EQ(stick.Run(3, true, true), 1);
+  EXPECT_EQ(stick.job.ErrorText(), std::optional<std::string>(CanaryLostText()));
+}
+
 TEST(Canary, IsRemovedOnEveryWayOutAndNeverWrittenByAVerify) {
   struct Case {
     const char* name;

@@ -38,6 +38,13 @@ inline std::unique_ptr<File> OpenExistingAt(Platform& platform, const std::strin
   return folder ? folder->OpenExisting(name, err) : nullptr;
 }
 
+inline std::unique_ptr<File> OpenForUpdateAt(Platform& platform, const std::string& path,
+                                             SystemError* err) {
+  std::string name;
+  auto folder = FolderOf(platform, path, &name, err);
+  return folder ? folder->OpenForUpdate(name, err) : nullptr;
+}
+
 inline bool DropCachedDataAt(Platform& platform, const std::string& path) {
   std::string name;
   SystemError err;

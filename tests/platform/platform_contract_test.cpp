@@ -2,6 +2,7 @@
 // simulated medium must answer alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -213,6 +214,43 @@ TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   EXPECT_TRUE(file->Close(&err));
 }
 
+// The canary is written over in place: the first unit changes, the second
+// and the length stay, and the file is held like any other open file.
+TEST_P(PlatformContract, OpenForUpdateWritesOverTheStartInPlace) {
+  backend().MakeFile(PathOf("c.tmp"), {});
+  SystemError err;
+  EXPECT_EQ(OpenForUpdateAt(platform(), PathOf("missing.tmp"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kFileNotFound);
+  backend().MakeFolder(PathOf("d.tmp"));
+  EXPECT_EQ(OpenForUpdateAt(platform(), PathOf("d.tmp"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kAccessDenied);
+
+  auto buffer = AllocatePages(kUnit);
+  auto file = CreateNewAt(platform(), PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  for (uint64_t unit : {0, 1}) {
+    std::memcpy(buffer.get(), Unit(kUnit, unit).data(), kUnit);
+    ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
+  }
+  ASSERT_TRUE(file->Close(&err));
+
+  file = OpenForUpdateAt(platform(), PathOf("1.zdl"), &err);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(buffer.get(), kUnit, kUnit, &got, &err));
+  EXPECT_EQ(std::memcmp(buffer.get(), Unit(kUnit, 1).data(), kUnit), 0);
+  std::memcpy(buffer.get(), Unit(kUnit, 7).data(), kUnit);
+  ASSERT_TRUE(file->Write(buffer.get(), kUnit, &err));
+  ASSERT_TRUE(file->Close(&err));
+
+  std::vector<unsigned char> expected = Unit(kUnit, 7);
+  const std::vector<unsigned char> second = Unit(kUnit, 1);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(backend().Content(PathOf("1.zdl")), expected);
+}
+
 TEST_P(PlatformContract, ReadAcrossTheEndReturnsTheRestThenNothing) {
   std::vector<unsigned char> content = Unit(kUnit + 512, 0);
   backend().MakeFile(PathOf("1.zdl"), content);
@@ -260,6 +298,26 @@ TEST_P(PlatformContract, AnyNameWithExtensionMatchesLikeAStarPattern) {
   backend().MakeFolder(PathOf("empty"));
   EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("empty"), "zdl"));
   EXPECT_FALSE(AnyNameWithExtensionIn(platform(), PathOf("missing"), "zdl"));
+
+  // The same names, listed together in one folder.
+  backend().MakeFolder(PathOf("all"));
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    const std::string entry = PathOf("all") + "/" + c.name;
+    if (c.folder) {
+      backend().MakeFolder(entry);
+    } else {
+      backend().MakeFile(entry, {});
+    }
+    if (c.matches) expected.push_back(c.name);
+  }
+  SystemError err;
+  auto all = platform().OpenFolder(PathOf("all"), &err);
+  ASSERT_NE(all, nullptr);
+  std::vector<std::string> listed = all->NamesWithExtension("zdl");
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 TEST_P(PlatformContract, VolumeQueriesAnswerForFoldersAndFailForMissingOnes) {
