@@ -42,7 +42,8 @@ Json EarlyWarningDocument(const EarlyWarning& warning) {
   document["kind"] = EarlySignKindName(warning.kind);
   document["foreign_offset"] =
       warning.kind == EarlySignKind::kOverwritten ? Json(warning.foreignOffset) : Json(nullptr);
-  document["stores_at_most_mb"] = warning.storesAtMostMB;
+  document["stores_at_most_mb"] =
+      warning.kind == EarlySignKind::kOverwritten ? Json(warning.storesAtMostMB) : Json(nullptr);
   return document;
 }
 
@@ -187,6 +188,9 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   document["failure"] = TextOrNull(outcome.errorText);
   document["report"] = TextOrNull(report);
   document["result"] = ResultWordOf(outcome);
+  // Why the reads may not have reached the medium; with wrong sectors the
+  // result stays "defective" and the counts are only a lower bound.
+  document["unconfirmed_reason"] = outcome.cacheNotRuledOut ? Json("cache_not_ruled_out") : Json(nullptr);
   return document;
 }
 

@@ -101,6 +101,11 @@ enum class MessageId : int32_t {
   kCapacityWarning,
   kAboutCaption,
   kCreditText,  // the main dialog's line under the web address
+  kUnconfirmedResult,
+  kCountsNotConfirmed,
+  kEndedAtFirstSign,
+  kEarlyWarningLost,
+  kEarlyWarningDamaged,
   kCount  // not a message
 };
 
