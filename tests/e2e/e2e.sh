@@ -636,6 +636,32 @@ case_discarding() {
   expect_unchanged "$before" "$MNT"
 }
 
+# The test set changes under the verify of a genuine medium: 1.zdl cut to
+# half while it is read, 2.zdl behind it. The verify must not check 2.zdl at
+# shifted offsets (the counterfeit's signature): it ends with the
+# wrong-length failure and no sector counts.
+case_set_changes() {
+  require_cli
+  new_medium set-changes --size 1400M
+  cli write "$MNT" --mb 1100
+  expect_rc 0
+  medium_control "speed 60"
+  local before tries=600
+  before=$(medium_counter bytes-read)
+  cli_background cut verify "$MNT"
+  until (($(medium_counter bytes-read) > before + 200 * MB)); do
+    ((tries-- > 0)) || fail "the verify did not start reading"
+    sleep 0.1
+  done
+  truncate -s 512M "$MNT/1.zdl"
+  medium_control "speed 0"
+  cli_wait cut
+  expect_rc 2
+  expect_said "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."
+  grep -qE "überschrieben|mehrfach genutzt|DATEN VERLOREN" <<<"$OUT" && fail "sector counts accuse the medium"
+  return 0
+}
+
 # Reads that may come from a cache are no pass. On each stack a desktop
 # mounts for a user, and on an image on such a stick attached through a loop
 # device, the run either reads the medium (and finds the wrap-around) or says
