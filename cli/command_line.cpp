@@ -50,6 +50,7 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
   app.footer(
       "Exit status: 0 no wrong sector and no failure, 1 wrong sectors found, 2 the run failed,\n"
       "3 refused before the start, 4 stdout could not be written,\n"
+      "5 not confirmed: nothing wrong read, but the reads may have come from the system's cache,\n"
       "130 stopped by SIGINT, SIGTERM or SIGHUP.");
 
   // The options that several commands share, each with one help text.

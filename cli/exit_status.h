@@ -8,6 +8,7 @@ constexpr int kExitDefective = 1;    // wrong sectors found (with or without a f
 constexpr int kExitFailed = 2;       // the run failed, no wrong sector
 constexpr int kExitRefused = 3;      // bad arguments, a start check, an unreadable target
 constexpr int kExitOutputLost = 4;   // stdout could not be written: the report is lost
+constexpr int kExitUnconfirmed = 5;  // nothing wrong read, but the reads may have come from a cache
 constexpr int kExitStopped = 130;    // stopped by SIGINT, SIGTERM or SIGHUP
 
 }  // namespace zandrel::cli

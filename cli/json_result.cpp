@@ -44,7 +44,8 @@ Json EarlyWarningDocument(const EarlyWarning& warning) {
   document["kind"] = EarlySignKindName(warning.kind);
   document["foreign_offset"] =
       warning.kind == EarlySignKind::kOverwritten ? Json(warning.foreignOffset) : Json(nullptr);
-  document["stores_at_most_mb"] = warning.storesAtMostMB;
+  document["stores_at_most_mb"] =
+      warning.kind == EarlySignKind::kOverwritten ? Json(warning.storesAtMostMB) : Json(nullptr);
   return document;
 }
 
@@ -214,6 +215,9 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   document["failure_detail"] = FailureDetailDocument(outcome.errorDetail);
   document["report"] = TextOrNull(report);
   document["result"] = ResultWordOf(outcome);
+  // Why the reads may not have reached the medium; with wrong sectors the
+  // result stays "defective" and the counts are only a lower bound.
+  document["unconfirmed_reason"] = outcome.cacheNotRuledOut ? Json("cache_not_ruled_out") : Json(nullptr);
   return document;
 }
 

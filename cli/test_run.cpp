@@ -11,6 +11,7 @@
 #include "report/early_warning_text.h"
 #include "engine/sector_rules.h"
 #include "report/report.h"
+#include "texts/texts.h"
 
 namespace zandrel::cli {
 
@@ -94,7 +95,7 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
     TellEarlyWarning(news, progress);
     TellReadPath(news, progress);
     progress.Finish(result.outcome.snapshot, run.FinalView());
-    if (!result.outcome.stopped) result.finalText = run.FinalText();
+    if (!result.outcome.stopped) result.finalText = run.FinalText(LangText(MessageId::kCliVerifyAgain));
   }  // waits for the worker to return
   return result;
 }
@@ -110,6 +111,7 @@ int ExitStatusOf(const RunOutcome& outcome) {
     case Verdict::kStopped: return kExitStopped;
     case Verdict::kDefective: return kExitDefective;
     case Verdict::kFailed: return kExitFailed;
+    case Verdict::kUnconfirmed: return kExitUnconfirmed;
     case Verdict::kOk: break;
   }
   return kExitOk;
@@ -120,6 +122,7 @@ const char* ResultWordOf(const RunOutcome& outcome) {
     case kExitStopped: return "stopped";
     case kExitDefective: return "defective";
     case kExitFailed: return "failed";
+    case kExitUnconfirmed: return "unconfirmed";
     default: return "ok";
   }
 }

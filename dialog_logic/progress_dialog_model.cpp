@@ -82,9 +82,13 @@ const ProgressDialogState& ProgressDialogModel::OnJobDone() {
   // The figures from the last snapshot, then the final text as the command
   // line prints it.
   Refresh(outcome.errorText);
-  m_state.result.body = m_run.FinalText();
+  m_state.result.body = m_run.FinalText(LangText(MessageId::kDialogVerifyAgain));
+  // The final text says it with what to do; the note would say it twice.
+  if (outcome.cacheNotRuledOut) m_state.result.note.clear();
   const Verdict verdict = VerdictOf(outcome);
-  if (verdict == Verdict::kDefective || verdict == Verdict::kFailed) m_state.barError = true;
+  if (verdict != Verdict::kOk) m_state.barError = true;
+  // Not a pass: it stands out as a defect report does.
+  if (verdict == Verdict::kUnconfirmed) m_state.result.lightRed = true;
   Relabel();
   return m_state;
 }

@@ -10,6 +10,7 @@ RunEndNotice RunEndNoticeOf(const RunOutcome& outcome) {
     case Verdict::kOk: return {LangText(MessageId::kEndNoticePassed), false};
     case Verdict::kDefective: return {LangText(MessageId::kEndNoticeDefective), true};
     case Verdict::kFailed: return {LangText(MessageId::kEndNoticeFailed), true};
+    case Verdict::kUnconfirmed: return {LangText(MessageId::kEndNoticeUnconfirmed), true};
     case Verdict::kStopped: break;
   }
   return {LangText(MessageId::kEndNoticeStopped), false};

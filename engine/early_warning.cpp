@@ -78,12 +78,13 @@ EarlyWarning InspectSample(const unsigned char* unit, uint64_t offset, uint64_t 
   } else {
     sign.kind = EarlySignKind::kCorrupted;
   }
-  // Two offsets sharing one place lie at most one real capacity apart; data
-  // lost at an offset were never stored beyond it.
-  const uint64_t bound = sign.kind == EarlySignKind::kOverwritten
-                             ? (word0 > sign.offset ? word0 - sign.offset : sign.offset - word0)
-                             : sign.offset;
-  sign.storesAtMostMB = std::min(bound >> 20, writtenMB);
+  // Only two offsets sharing one place prove a capacity: the data up to the
+  // higher one do not fit. Their distance is a multiple of a wrap-around's
+  // size, not a bound of every mapping; a lost or changed sample proves
+  // damage, not where the capacity ends.
+  if (sign.kind == EarlySignKind::kOverwritten) {
+    sign.storesAtMostMB = std::min(std::max(word0, sign.offset) >> 20, writtenMB);
+  }
   return sign;
 }
 

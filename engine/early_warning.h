@@ -42,7 +42,10 @@ struct EarlyWarning {
   uint64_t offset = 0;        // test data offset of the first damaged sector seen
   uint64_t foreignOffset = 0; // kOverwritten: the offset whose data stood there
   uint64_t writtenMB = 0;     // MByte written when the sample was read
-  uint64_t storesAtMostMB = 0;  // what the medium can hold at most, estimated
+  // kOverwritten: the MByte the medium can hold at most, as the sample
+  // proves it (the higher of the two offsets that share one place); 0 for
+  // the other kinds, which prove damage and no capacity.
+  uint64_t storesAtMostMB = 0;
 };
 
 // Rotating samples over the rest of the data, per closed file.

@@ -70,7 +70,11 @@ uint64_t TestFileSet::GetTestDataMB() {
   bool shortFileSeen = false;
   for (uint64_t n = 1;; ++n) {
     std::unique_ptr<File> file = folder->OpenExisting(FileLeaf(n), &err);
-    if (!file) return sumMB;
+    // The set ends at the first missing number. A later name that is no test
+    // file (a folder, a link, a pipe) or cannot be opened would stop the
+    // verify with a failure, so the set is damaged; in place of 1.zdl there
+    // is no set at all.
+    if (!file) return err.condition == ErrorCondition::kFileNotFound || n == 1 ? sumMB : MBYTES_BADFILES;
     uint64_t size = 0;
     const bool sized = file->Size(&size, &err);
     file.reset();

@@ -45,7 +45,10 @@ class TestFileSet {
   Folder* UseFolder(std::unique_ptr<Folder>* ownFolder, SystemError* err);
 
   bool TestFilesExist();
-  uint64_t GetTestDataMB();  // or MBYTES_BADFILES
+  // The MByte of the set 1.zdl, 2.zdl, ... up to the first missing number;
+  // MBYTES_BADFILES for a length that is not whole MByte, a short file with
+  // a later one, or a name after 1.zdl that cannot be opened as a test file.
+  uint64_t GetTestDataMB();
   // True when the first test file that cannot be opened (in the order of
   // the numbers) is held by another run.
   bool TestFileHeld();

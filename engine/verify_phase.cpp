@@ -36,6 +36,7 @@ void CTestJob::VerifyPass() {
   if (units.empty()) units.push_back(m_buffer.get());
 
   uint64_t offset = 0;
+  uint64_t previousStart = 0;  // where the file before this one began
   for (uint64_t n = 1;; ++n) {
     const std::string fileName = m_files.FileName(n);
     const std::string leaf = TestFileSet::FileLeaf(n);
@@ -47,6 +48,13 @@ void CTestJob::VerifyPass() {
     const bool cacheDropped = TargetFolder().DropCachedData(leaf);
     SystemError err;
     std::unique_ptr<File> file = TargetFolder().OpenExisting(leaf, &err);
+    // Only the last file may be short: one cut while the verify ran, with
+    // test data expected and a later file behind it, would shift every offset
+    // after it and make a genuine medium look like a counterfeit.
+    if (n > 1 && offset - previousStart != FILE_BYTES && offset / UNIT_BYTES < expectedMB &&
+        (file || err.condition != ErrorCondition::kFileNotFound)) {
+      FailJob("%s\r\n", LangText(MessageId::kWrongLengths));
+    }
     if (!file) {
       if (err.condition != ErrorCondition::kFileNotFound) {
         FailJobWithSystemError(err, fileName, LangText(MessageId::kFileOpenFailed), fileName);
@@ -75,6 +83,7 @@ void CTestJob::VerifyPass() {
       offset += UNIT_BYTES;
       reads.Advance();
     }
+    previousStart = fileStart;
   }
 
   const uint64_t requestedMB = RequestedMB();

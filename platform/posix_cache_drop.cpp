@@ -127,25 +127,77 @@ bool DropPagesOf(const std::string& path) {
   return !AnyPageResident(fd.get(), bytes);
 }
 
-// For a loop device that reads its backing file through the page cache, the
-// backing file's pages; true for any other device.
-bool DropLoopBacking(dev_t device) {
-  const std::string sys = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                          std::to_string(minor(device)) + "/loop/";
-  const std::string backing = FirstLineOf(sys + "backing_file");
-  if (backing.empty()) return true;  // no loop device
-  if (FirstLineOf(sys + "dio") == "1") return true;
-  return DropPagesOf(backing);
+bool DropCachedDataBelow(const std::string& path, bool directReader, int depth);
+
+// A loop device's backing file, and whether the loop reads it directly.
+struct LoopBacking {
+  std::string file;
+  bool direct = false;
+};
+
+#ifdef __linux__
+std::string WholeDeviceFolder(const std::string& folder);
+#endif
+
+// The backing files of the loop devices under the block device in sysfs
+// `folder`: the device itself, or those it is made of (device mapper, md,
+// as an encrypted container is). False when the stack is too deep to follow.
+bool CollectLoopBackings(const std::string& folder, std::vector<LoopBacking>* backings, int depth = 0) {
+#ifdef __linux__
+  if (depth > 8) return false;
+  const std::string whole = WholeDeviceFolder(folder);
+  const std::string backing = FirstLineOf(whole + "/loop/backing_file");
+  if (!backing.empty()) {
+    backings->push_back({backing, FirstLineOf(whole + "/loop/dio") == "1"});
+    return true;
+  }
+  DIR* parts = opendir((whole + "/slaves").c_str());
+  if (parts == nullptr) return true;
+  bool followed = true;
+  while (const dirent* entry = readdir(parts)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    followed = followed && CollectLoopBackings(whole + "/slaves/" + name, backings, depth + 1);
+  }
+  closedir(parts);
+  return followed;
+#else
+  (void)folder;
+  (void)backings;
+  (void)depth;
+  return true;
+#endif
+}
+
+// For the block device `device`: the caches under each loop device in its
+// stack, down to the medium. A loop device's reads, direct or not, are reads
+// of its backing file, which lies on a file system of its own (on a stick
+// through a FUSE driver, say): that file's stack is dropped and judged as
+// any test file's. True for a device without loop devices under it.
+bool DropLoopBacking(dev_t device, int depth) {
+  std::vector<LoopBacking> backings;
+  if (!CollectLoopBackings("/sys/dev/block/" + std::to_string(major(device)) + ":" +
+                               std::to_string(minor(device)),
+                           &backings)) {
+    return false;
+  }
+  bool dropped = true;
+  for (const LoopBacking& backing : backings) {
+    dropped = DropCachedDataBelow(backing.file, backing.direct, depth + 1) && dropped;
+  }
+  return dropped;
 }
 
 // The mount source of a FUSE driver that reads a device or an image file;
 // such a driver reads through the source's page cache.
-bool DropSourceOf(const MountEntry& mount) {
+bool DropSourceOf(const MountEntry& mount, int depth) {
   struct stat st {};
   if (stat(mount.source.c_str(), &st) != 0) return false;
   if (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   if (!DropPagesOf(mount.source)) return false;
-  return !S_ISBLK(st.st_mode) || DropLoopBacking(st.st_rdev);
+  // An image file as the source lies on a file system of its own.
+  if (S_ISREG(st.st_mode)) return DropCachedDataBelow(mount.source, false, depth + 1);
+  return DropLoopBacking(st.st_rdev, depth);
 }
 
 // FUSE drivers that read their medium through the source device or file
@@ -158,6 +210,14 @@ bool IsKnownBlockDriver(const std::string& type) {
     if (type == known) return true;
   }
   return false;
+}
+
+// The project's own fake medium (tools/fakemedium): its FUSE program is the
+// medium, and it opens every file with direct_io, so each read of its image
+// reaches it.
+bool IsMediumItself(const MountEntry& mount) {
+  return mount.type == "fuse.zandrel-fakemedium" ||
+         (mount.type == "fuse" && mount.source == "zandrel-fakemedium");
 }
 
 bool IsFuse(const std::string& type) {
@@ -297,6 +357,14 @@ bool HasMountOption(const std::string& options, const std::string& option) {
 }
 
 bool DropCachedDataOf(const std::string& path, bool directReader) {
+  return DropCachedDataBelow(path, directReader, 0);
+}
+
+namespace {
+
+bool DropCachedDataBelow(const std::string& path, bool directReader, int depth) {
+  // A stack deeper than this is no plain one.
+  if (depth > 8) return false;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 #ifdef __linux__
@@ -322,18 +390,24 @@ bool DropCachedDataOf(const std::string& path, bool directReader) {
     Descriptor fd(OpenForDrop(path));
     struct stat opened {};
     if (fd.get() == -1 || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
-    if (TakesDirectReads(fd.get())) return WriteOutAndDropPages(fd.get());
+    if (TakesDirectReads(fd.get())) {
+      return WriteOutAndDropPages(fd.get()) && DropLoopBacking(source.st_rdev, depth);
+    }
   }
   if (!DropPagesOf(path)) return false;
   if (facts.fuse || (facts.mountKnown && IsFuse(facts.mount.type))) {
-    return facts.mountKnown && IsKnownBlockDriver(facts.mount.type) && DropSourceOf(facts.mount);
+    if (facts.mountKnown && IsMediumItself(facts.mount)) return true;
+    return facts.mountKnown && IsKnownBlockDriver(facts.mount.type) && DropSourceOf(facts.mount, depth);
   }
   if (!facts.mountKnown) return true;
-  return !facts.sourceIsDevice || DropLoopBacking(source.st_rdev);
+  return !facts.sourceIsDevice || DropLoopBacking(source.st_rdev, depth);
 #else
   (void)directReader;
+  (void)depth;
   return DropPagesOf(path);
 #endif
 }
+
+}  // namespace
 
 }  // namespace zandrel

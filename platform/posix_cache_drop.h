@@ -12,8 +12,11 @@
 //    exfat-fuse, fusefat: type fuseblk or fuse.<driver> with such a source):
 //    the file's pages and the source's pages. A FUSE mount whose source is
 //    neither (a network or unknown driver) cannot be ruled out;
-//  - a loop device as the source, whatever the file system: its backing
-//    file's pages as well, unless the loop device reads it directly;
+//  - a loop device as the source, whatever the file system, also under a
+//    device mapper or md device: its backing file's pages (unless the loop
+//    device reads it directly) and, direct or not, whatever lies under the
+//    backing file, followed down the same way: an image on a stick read
+//    through a FUSE driver is only as sure as that driver's stack;
 //  - tmpfs and ramfs: the memory is the medium, nothing to drop.
 //
 // Where a direct reader's reads go straight to the device (a kernel file
@@ -21,6 +24,7 @@
 // directly, with none of the above), cached pages cannot answer them: such a
 // file's dirty pages are written out and its clean ones dropped, without the
 // device cache flush and the walk over every page that the other stacks need.
+// (A loop device's backing file is still followed down as above.)
 #pragma once
 
 #include <string>

@@ -596,6 +596,13 @@ void SimVolume::PutSizedFile(const std::string& path, uint64_t bytes) {
   m_state->files[path] = std::move(node);
 }
 
+void SimVolume::CutFile(const std::string& path, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  auto it = m_state->files.find(path);
+  // The extents beyond the end stay allocated; reads stop at the size.
+  if (it != m_state->files.end()) it->second->size = std::min(it->second->size, bytes);
+}
+
 std::optional<std::vector<unsigned char>> SimVolume::FileContent(const std::string& path) const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   auto it = m_state->files.find(path);

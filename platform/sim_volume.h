@@ -74,6 +74,9 @@ class SimVolume : public Platform {
   bool Exists(const std::string& path) const;
   // The paths of all files, in order.
   std::vector<std::string> FilePaths() const;
+  // Shortens a stored file to `bytes` in place, also while a File has it
+  // open, as another program's truncate does; bypasses faults.
+  void CutFile(const std::string& path, uint64_t bytes);
   // Changes bytes of a stored file (for example to corrupt a sector).
   void PatchFile(const std::string& path, uint64_t offset, const std::vector<unsigned char>& bytes);
 

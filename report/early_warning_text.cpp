@@ -22,9 +22,17 @@ const char* KindText(EarlySignKind kind) {
 }  // namespace
 
 std::string BuildEarlyWarningText(const EarlyWarning& warning) {
-  return FormatText(LangText(MessageId::kEarlyWarningFound), KindText(warning.kind), warning.offset,
-                    warning.writtenMB) +
-         FormatText(LangText(MessageId::kEarlyWarningMeaning), warning.storesAtMostMB);
+  std::string text = FormatText(LangText(MessageId::kEarlyWarningFound), KindText(warning.kind),
+                                warning.offset, warning.writtenMB);
+  switch (warning.kind) {
+    case EarlySignKind::kOverwritten:
+      return text + FormatText(LangText(MessageId::kEarlyWarningMeaning), warning.storesAtMostMB);
+    case EarlySignKind::kBlank:
+      return text + LangText(MessageId::kEarlyWarningLost);
+    case EarlySignKind::kCorrupted:
+      break;
+  }
+  return text + LangText(MessageId::kEarlyWarningDamaged);
 }
 
 const char* EarlyWarningCliAdvice() {

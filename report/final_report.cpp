@@ -29,14 +29,16 @@ std::string BuildFinalRates(const TestProgress& snapshot) {
   return lines;
 }
 
-std::string BuildFinalText(const TestProgress& snapshot, const std::optional<std::string>& errorText,
+std::string BuildFinalBody(const TestProgress& snapshot, const std::optional<std::string>& errorText,
                            const std::optional<std::string>& notice) {
   // The success text stands unless the last update replaces it with the
-  // defect report or the failure text; the closing lines follow either way.
-  std::string text = detail::BuildResultText(snapshot, errorText, notice)
-                         .value_or(BuildSuccessText(snapshot, notice));
-  text += BuildFinalRates(snapshot);
-  return text;
+  // defect report or the failure text.
+  return detail::BuildResultText(snapshot, errorText, notice).value_or(BuildSuccessText(snapshot, notice));
+}
+
+std::string BuildFinalText(const TestProgress& snapshot, const std::optional<std::string>& errorText,
+                           const std::optional<std::string>& notice) {
+  return BuildFinalBody(snapshot, errorText, notice) + BuildFinalRates(snapshot);
 }
 
 }  // namespace zandrel

@@ -63,6 +63,11 @@ std::string BuildSuccessText(const TestProgress& snapshot, const std::optional<s
 // version line, each ending in "\r\n".
 std::string BuildFinalRates(const TestProgress& snapshot);
 
+// The final text's body: the defect report, else the failure text with the
+// notice, else the success text.
+std::string BuildFinalBody(const TestProgress& snapshot, const std::optional<std::string>& errorText,
+                           const std::optional<std::string>& notice);
+
 // The whole final text of the result box after a run that was not stopped:
 // success text or defect report or failure text, then the closing lines.
 std::string BuildFinalText(const TestProgress& snapshot, const std::optional<std::string>& errorText,

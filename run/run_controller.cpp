@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include "engine/sector_rules.h"
 #include "engine/text_format.h"
 #include "platform/system_services.h"
+#include "report/early_warning_text.h"
+#include "run/cache_note.h"
 #include "texts/texts.h"
 
 namespace zandrel {
@@ -91,9 +94,36 @@ ProgressView RunController::FinalView() const {
                            QueryTicks());
 }
 
-std::string RunController::FinalText() const {
-  const RunOutcome outcome = Outcome();
-  return BuildFinalText(outcome.snapshot, outcome.errorText, outcome.notice);
+std::string RunController::FinalText(const std::string& verifyAgain) const {
+  return FinalTextOf(Outcome(), verifyAgain);
+}
+
+std::string FinalTextOf(const RunOutcome& outcome, const std::string& verifyAgain) {
+  const TestProgress& s = outcome.snapshot;
+  const std::string notice = outcome.notice.value_or(std::string());
+  std::string text;
+  switch (VerdictOf(outcome)) {
+    case Verdict::kUnconfirmed:
+      text = FormatText(LangText(MessageId::kUnconfirmedResult), notice, verifyAgain);
+      break;
+    case Verdict::kDefective:
+      if (!FoundWrongSectors(s)) {
+        // Ended at the first sign, and the verify read everything right.
+        text = outcome.errorText.value_or(std::string()) + notice +
+               BuildEarlyWarningText(s.m_earlyWarning) + LangText(MessageId::kEndedAtFirstSign);
+        if (outcome.cacheNotRuledOut) text += CacheNotRuledOutNote(verifyAgain) + "\r\n";
+        break;
+      }
+      [[fallthrough]];
+    default:
+      text = BuildFinalBody(s, outcome.errorText, outcome.notice);
+      if (outcome.cacheNotRuledOut) {
+        text += FoundWrongSectors(s) ? FormatText(LangText(MessageId::kCountsNotConfirmed), verifyAgain)
+                                     : CacheNotRuledOutNote(verifyAgain) + "\r\n";
+      }
+      break;
+  }
+  return text + BuildFinalRates(s);
 }
 
 }  // namespace zandrel

@@ -85,9 +85,9 @@ class RunController final {
   RunOutcome Outcome() const;
   // The last update of the figures, with the failure text.
   ProgressView FinalView() const;
-  // The result box's text of a run that was not stopped: success text,
-  // defect report or failure text, then the rates and the version line.
-  std::string FinalText() const;
+  // The result box's text of a run that was not stopped (FinalTextOf);
+  // `verifyAgain` names the front end's verify, quoted.
+  std::string FinalText(const std::string& verifyAgain) const;
 
  private:
   // Receives the worker's end, marks the run ended, then tells the front end.
@@ -115,6 +115,16 @@ class RunController final {
   std::condition_variable m_endPosted;
   bool m_ended = false;  // guarded by m_endMutex
 };
+
+// The final text of an ended run that was not stopped, by g_language, saying
+// what VerdictOf says: the success text only for kOk; for kUnconfirmed the
+// text that nothing was proven and what to do (verify again, `verifyAgain`,
+// after plugging the medium in afresh); the defect report or the failure
+// text followed by the same advice where the cache was not ruled out, since
+// its counts are not the medium's; a run ended at the first sign whose verify
+// found no wrong sector is told as the defect it is. Then the rates and the
+// version line.
+std::string FinalTextOf(const RunOutcome& outcome, const std::string& verifyAgain);
 
 // The text of a run whose worker could not start, by g_language.
 std::string ThreadStartFailedText(const std::string& reason);

@@ -11,6 +11,7 @@ Verdict VerdictOf(const RunOutcome& outcome) {
   if (outcome.stopped) return Verdict::kStopped;
   if (FoundWrongSectors(outcome.snapshot) || outcome.endedAtFirstSign) return Verdict::kDefective;
   if (outcome.errorText) return Verdict::kFailed;
+  if (outcome.cacheNotRuledOut) return Verdict::kUnconfirmed;
   return Verdict::kOk;
 }
 

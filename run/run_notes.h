@@ -23,8 +23,15 @@ enum class ReadPathNote {
 };
 
 // The verdict of an ended run; a stop wins over everything, then wrong
-// sectors (or a first sign that ended the run), then a failure.
-enum class Verdict { kOk, kDefective, kFailed, kStopped };
+// sectors (or a first sign that ended the run), then a failure, then a read
+// path that could not be proven to reach the medium.
+//
+// Wrong sectors stay a defect even where the cache was not ruled out: a
+// cached page holds what was written or what the medium returned, so a
+// wrong one came from the medium; only the counts may be too low. A run
+// without them, though, proves nothing when its reads may have come from the
+// cache: that is kUnconfirmed, never kOk.
+enum class Verdict { kOk, kDefective, kFailed, kStopped, kUnconfirmed };
 
 Verdict VerdictOf(const RunOutcome& outcome);
 

@@ -187,11 +187,15 @@ constexpr Row kRows[] = {
       "Early warning: a sample read back while writing is %s, offset 0x%llx, "
       "after %llu MByte of test data written.\r\n"}},
     {MessageId::kEarlyWarningMeaning,
-     {"Der Datenträger speichert sehr wahrscheinlich weniger, als er angibt, "
-      "höchstens etwa %llu MByte.\r\n",
-      "Скорее всего, диск хранит меньше, чем заявлено, не более примерно %llu МБайт.\r\n",
-      "The medium very probably stores less than it claims, "
-      "at most about %llu MByte.\r\n"}},
+     {"Der Datenträger speichert weniger, als er angibt: Zwei Stellen der Testdaten "
+      "teilen sich einen Speicherplatz. Er fasst höchstens etwa %llu MByte; wie viel "
+      "wirklich, zeigt das Prüfen.\r\n",
+      "Диск хранит меньше, чем заявлено: два места тестовых данных делят одну ячейку "
+      "памяти. Он вмещает не более примерно %llu МБайт; сколько на самом деле, покажет "
+      "проверка.\r\n",
+      "The medium stores less than it claims: two places of the test data share one "
+      "storage place. It holds at most about %llu MByte; the verify will show how much "
+      "it really holds.\r\n"}},
     {MessageId::kEarlyWarningCliAdvice,
      {"Strg+C und danach \"zandrel-cli verify\" zeigt das vollständige Ergebnis für die bisher "
       "geschriebenen Daten; --stop-at-first-sign tut das von selbst.",
@@ -693,6 +697,62 @@ constexpr Row kRows[] = {
      {"Abgebrochen. Bis dahin kein fehlerhafter Sektor in %llu MByte gefunden.",
       "Прервано. До этого момента ошибочных секторов в %llu МБайт не найдено.",
       "Stopped. Up to then no bad sector found in %llu MByte."}},
+    {MessageId::kUnconfirmedResult,
+     {"%sNicht bestätigt: Beim Prüfen wurde kein Fehler gefunden, aber Zandrel konnte "
+      "nicht sicherstellen, dass vom Datenträger gelesen wurde und nicht aus dem "
+      "Zwischenspeicher des Systems. Über den Datenträger sagt dieses Ergebnis deshalb "
+      "nichts aus.\r\n"
+      "Bitte den Datenträger aushängen oder abziehen und wieder anstecken, dann %s "
+      "starten.\r\n",
+      "%sНе подтверждено: при проверке ошибок не найдено, но Zandrel не смог "
+      "гарантировать, что данные читались с диска, а не из системного кэша. Поэтому "
+      "этот результат ничего не говорит о диске.\r\n"
+      "Отмонтируйте диск или извлеките и снова подключите его, затем запустите %s.\r\n",
+      "%sNot confirmed: the verify found no errors, but Zandrel could not make sure "
+      "that it read from the medium and not from the system's cache. This result "
+      "therefore says nothing about the medium.\r\n"
+      "Please unmount or unplug the medium and plug it in again, then start %s.\r\n"}},
+    {MessageId::kCountsNotConfirmed,
+     {"Achtung: Zandrel konnte nicht sicherstellen, dass beim Prüfen vom Datenträger "
+      "gelesen wurde und nicht aus dem Zwischenspeicher des Systems. Die Zahlen oben "
+      "sind deshalb nicht die des Datenträgers: Er kann weit mehr Daten verloren haben. "
+      "Bitte den Datenträger aushängen oder abziehen und wieder anstecken, dann %s "
+      "starten.\r\n",
+      "Внимание: Zandrel не смог гарантировать, что при проверке данные читались с "
+      "диска, а не из системного кэша. Поэтому числа выше — не числа самого диска: он "
+      "мог потерять гораздо больше данных. Отмонтируйте диск или извлеките и снова "
+      "подключите его, затем запустите %s.\r\n",
+      "Caution: Zandrel could not make sure that the verify read from the medium and "
+      "not from the system's cache. The counts above are therefore not the medium's "
+      "own: it may have lost far more data. Please unmount or unplug the medium and "
+      "plug it in again, then start %s.\r\n"}},
+    {MessageId::kEndedAtFirstSign,
+     {"Der Test wurde beim ersten Anzeichen eines Fehlers beendet. Beim Prüfen der bis "
+      "dahin geschriebenen Daten wurde kein falscher Sektor gefunden: Der Datenträger "
+      "hat dieselben Daten einmal falsch und einmal richtig geliefert, er liest also "
+      "nicht verlässlich und ist als defekt anzusehen.\r\n",
+      "Тест остановлен при первом признаке ошибки. При проверке записанных до этого "
+      "данных неверных секторов не найдено: диск выдал одни и те же данные один раз "
+      "неверно, а другой раз верно, то есть читает ненадёжно и должен считаться "
+      "неисправным.\r\n",
+      "The test ended at the first sign of an error. The verify of the data written "
+      "up to then found no wrong sector: the medium returned the same data once wrong "
+      "and once right, so it does not read reliably and must be taken as defective.\r\n"}},
+    {MessageId::kEarlyWarningLost,
+     {"Die Daten an dieser Stelle sind verloren: Der Datenträger ist beschädigt oder "
+      "speichert weniger, als er angibt. Was davon zutrifft, zeigt das Prüfen.\r\n",
+      "Данные в этом месте потеряны: диск повреждён или хранит меньше, чем заявлено. "
+      "Что именно, покажет проверка.\r\n",
+      "The data at this place are lost: the medium is damaged or stores less than it "
+      "claims. The verify will show which.\r\n"}},
+    {MessageId::kEarlyWarningDamaged,
+     {"Die Daten an dieser Stelle sind verfälscht: Der Datenträger ist beschädigt.\r\n",
+      "Данные в этом месте искажены: диск повреждён.\r\n",
+      "The data at this place are corrupted: the medium is damaged.\r\n"}},
+    {MessageId::kEndNoticeUnconfirmed,
+     {"Test beendet, aber nicht bestätigt; Einzelheiten im Fenster.",
+      "Тест завершён, но результат не подтверждён; подробности в окне программы.",
+      "Test finished but not confirmed; see the window for details."}},
 };
 
 constexpr bool InIdOrder() {

@@ -156,6 +156,12 @@ enum class MessageId : int32_t {
   kEndNoticeFailed,
   kEndNoticeStopped,
   kStoppedWithoutWrongSectors,
+  kUnconfirmedResult,
+  kCountsNotConfirmed,
+  kEndedAtFirstSign,
+  kEarlyWarningLost,
+  kEarlyWarningDamaged,
+  kEndNoticeUnconfirmed,
   kCount  // not a message
 };
 

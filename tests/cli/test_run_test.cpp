@@ -93,16 +93,27 @@ TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
       "не из системного кэша (нет прав на устройство или неизвестный драйвер файловой "
       "системы). Поэтому результат без ошибок ненадёжен. Отмонтируйте диск или извлеките и "
       "снова подключите его, затем запустите «zandrel-cli verify».\n";
+  // Nothing wrong was read, but nothing was proven either: not a pass, and
+  // the report on stdout says so with what to do.
   {
     ProgressPrinter progress(m_file, false);
-    EXPECT_EQ(ExitStatusOf(Run(progress)), kExitOk);
+    const RunOutcome outcome = Run(progress);
+    EXPECT_EQ(ExitStatusOf(outcome), kExitUnconfirmed);
+    EXPECT_STREQ(ResultWordOf(outcome), "unconfirmed");
+    EXPECT_EQ(m_finalText.find("Achtung: Nur 4 von 64 MByte getestet.\r\nNicht bestätigt: Beim Prüfen "
+                               "wurde kein Fehler gefunden"),
+              0u)
+        << m_finalText;
+    EXPECT_NE(m_finalText.find("wieder anstecken, dann „zandrel-cli verify“ starten.\r\n"), std::string::npos);
+    EXPECT_EQ(m_finalText.find("Fertig"), std::string::npos);
   }
   // A verify of the same files, in the second language.
   g_language = 1;
   m_write = false;
   {
     ProgressPrinter progress(m_file, false);
-    EXPECT_EQ(ExitStatusOf(Run(progress)), kExitOk);
+    EXPECT_EQ(ExitStatusOf(Run(progress)), kExitUnconfirmed);
+    EXPECT_NE(m_finalText.find("Не подтверждено: "), std::string::npos) << m_finalText;
   }
   g_language = 0;
   const std::string printed = Printed();

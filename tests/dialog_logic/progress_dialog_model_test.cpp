@@ -147,6 +147,16 @@ TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFoun
          return CheckStart(j, request);
        },
        "Fehler beim Anlegen der Datei '/stick/1.zdl'.\r\n(Permission denied Code 13)\r\n"},
+      {"reads that may have come from the cache",
+       [](SimVolume& v, CTestJob& j) {
+         v.SetCacheDropGuaranteed(false);
+         j.SetTargetDir(kStick);
+         StartRequest request;
+         request.allFreeSpace = false;
+         request.typedMB = 2;
+         return CheckStart(j, request);
+       },
+       "Nicht bestätigt: Beim Prüfen wurde kein Fehler gefunden"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +174,9 @@ TEST_F(ProgressDialogLogic, EndShowsTheFinalTextAndColoursBoxAndBarByWhatWasFoun
     EXPECT_EQ(ended.controls.at(IDCANCEL).text, "OK");
     EXPECT_TRUE(Contains(ended.result.body, c.expected)) << ended.result.body;
     EXPECT_TRUE(ended.result.body.ends_with("Zandrel v1.4\r\n")) << ended.result.body;
+    // The copied text says it once, with what to do, and never as a pass.
+    EXPECT_FALSE(Contains(progress.CopyText(), "Fertig, kein Fehler")) << progress.CopyText();
+    EXPECT_FALSE(Contains(progress.CopyText(), "Hinweis: Zandrel konnte nicht")) << progress.CopyText();
     EXPECT_TRUE(progress.OnCancel().close);  // OK closes
   }
 }

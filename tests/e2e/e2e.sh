@@ -567,7 +567,13 @@ case_cache_stacks() {
     # shellcheck disable=SC2046  # several options
     new_medium "stack-$fs" --size 48M $(medium_options "$fs")
     cli write "$MNT" --mb 8
-    expect_rc 0
+    # A sound medium: a pass, or "not confirmed" where the cache stays.
+    if grep -qF "Zandrel konnte nicht sicherstellen" <<<"$ERR"; then
+      [[ $fs != ext4* ]] || fail "$fs: the write could not rule the cache out"
+      expect_rc 5
+    else
+      expect_rc 0
+    fi
     [[ -z "$(find "$MNT" -name 'zandrel-canary-*')" ]] || fail "$fs: the canary was left behind"
     medium_control "flip-every 1000"
     cli verify "$MNT"
@@ -651,6 +657,126 @@ case_discarding_midway() {
     cli_wait "switch-at-$n"
     [[ $RC == 1 || $RC == 2 ]] || fail "switch at $n.zdl: exit status $RC, expected 1 or 2"
     expect_out "Der Datenträger behält nicht, was auf ihn geschrieben wird"
+  done
+}
+
+# The test set changes under the verify of a genuine medium: 1.zdl cut to
+# half while it is read, 2.zdl behind it. The verify must not check 2.zdl at
+# shifted offsets (the counterfeit's signature): it ends with the
+# wrong-length failure and no sector counts.
+case_set_changes() {
+  require_cli
+  new_medium set-changes --size 1400M
+  cli write "$MNT" --mb 1100
+  expect_rc 0
+  medium_control "speed 60"
+  local before tries=600
+  before=$(medium_counter bytes-read)
+  cli_background cut verify "$MNT"
+  until (($(medium_counter bytes-read) > before + 200 * MB)); do
+    ((tries-- > 0)) || fail "the verify did not start reading"
+    sleep 0.1
+  done
+  truncate -s 512M "$MNT/1.zdl"
+  medium_control "speed 0"
+  cli_wait cut
+  expect_rc 2
+  expect_said "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben."
+  grep -qE "überschrieben|mehrfach genutzt|DATEN VERLOREN" <<<"$OUT" && fail "sector counts accuse the medium"
+  return 0
+}
+
+# Reads that may come from a cache are no pass. On each stack a desktop
+# mounts for a user, and on an image on such a stick attached through a loop
+# device, the run either reads the medium (and finds the wrap-around) or says
+# that it could not make sure of that: "not confirmed", exit 5, or the defect
+# with counts that it does not call the medium's. Never exit 0 where the
+# reads were not proven, and text, JSON and exit status always agree.
+NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+# expect_read_path WANT: WANT is "medium" (the reads were proven: exit
+# EXIT_IF_PROVEN) or "any" (proven, or said not to be).
+expect_read_path() {
+  local want=$1 result reason
+  result=$(jq -r .result <<<"$OUT")
+  reason=$(jq -r .unconfirmed_reason <<<"$OUT")
+  case $RC in
+    5)
+      [[ $want == any ]] || fail "exit 5 where the reads reach the medium"
+      [[ $result == unconfirmed && $reason == cache_not_ruled_out ]] || fail "JSON says $result/$reason"
+      expect_said "Nicht bestätigt: Beim Prüfen wurde kein Fehler gefunden"
+      expect_said "wieder anstecken, dann „zandrel-cli verify“ starten."
+      ;;
+    "$EXIT_IF_PROVEN")
+      if [[ $reason != null ]]; then
+        [[ $want == any && $RC == 1 ]] || fail "the reads were not proven (exit $RC)"
+        expect_said "Die Zahlen oben sind deshalb nicht die des Datenträgers"
+      fi
+      [[ $result == "$([[ $RC == 1 ]] && echo defective || echo ok)" ]] || fail "JSON says $result"
+      ;;
+    *) fail "exit status $RC" ;;
+  esac
+  grep -qF "Fertig, kein Fehler aufgetreten." <<<"$ERR" && [[ $RC != 0 ]] && fail "a pass text with exit $RC"
+  return 0
+}
+
+case_unconfirmed_reads() {
+  require_cli
+  command -v jq >/dev/null || skip "jq is not installed"
+  command -v setpriv >/dev/null || skip "setpriv is not installed"
+  chmod 755 "$WORK"
+  local fs user medium_opts mnt
+  # stack user: a wrap-around medium (found: exit 1) unless the stack is a
+  # loop device, whose image lies on a sound medium (clean: exit 0).
+  local cases=("exfat-fuse root" "exfat-fuse nobody" "ntfs-3g root" "ntfs-3g nobody" "fusefat root"
+               "loop-on-exfat-fuse root" "loop-on-exfat-fuse nobody")
+  local entry
+  for entry in "${cases[@]}"; do
+    read -r fs user <<<"$entry"
+    local driver=${fs#loop-on-}
+    case $driver in
+      ntfs-3g) command -v ntfs-3g >/dev/null || { log "SKIP $entry: no ntfs-3g"; continue; } ;;
+      exfat-fuse) command -v mount.exfat-fuse >/dev/null || { log "SKIP $entry: no exfat-fuse"; continue; } ;;
+      fusefat) command -v fusefat >/dev/null || { log "SKIP $entry: no fusefat"; continue; } ;;
+    esac
+    medium_opts=noatime
+    [[ $user == nobody && $fs == "$driver" ]] && medium_opts+=",uid=65534,gid=65534"
+    log "=== $entry"
+    if [[ $fs == loop-on-* ]]; then
+      # A disk image on the stick, attached as an encrypted container is.
+      new_medium "unconfirmed-$fs-$user" --size 256M --fs "$driver" --mount-opts "$medium_opts"
+      truncate -s 160M "$MNT/disk.img"
+      mkfs.ext4 -q -F "$MNT/disk.img"
+      mnt="$WORK/inner-$user"
+      mkdir -p "$mnt"
+      mount -o loop,noatime "$MNT/disk.img" "$mnt"
+      MOUNTS+=("$mnt")
+      chown 65534:65534 "$mnt"
+      EXIT_IF_PROVEN=0
+    else
+      new_medium "unconfirmed-$fs-$user" --size 192M --real 64M --beyond wrap --fs "$driver" \
+        --mount-opts "$medium_opts"
+      mnt=$MNT
+      EXIT_IF_PROVEN=1
+    fi
+    RUN_AS=()
+    [[ $user == nobody ]] && RUN_AS=("${NOBODY[@]}")
+    cli --json write "$mnt" --mb 120
+    RUN_AS=()
+    # As root a kernel stack or a known driver over its device is proven; as
+    # a user the device cannot be opened, and fusefat names no device.
+    if [[ $user == root && $driver != fusefat ]]; then
+      expect_read_path medium
+    else
+      expect_read_path any
+    fi
+    log "$entry: exit $RC, $(jq -c '{result, unconfirmed_reason}' <<<"$OUT")"
+    if [[ $fs == loop-on-* ]]; then
+      umount "$mnt"
+      local kept=() m
+      for m in "${MOUNTS[@]}"; do [[ $m == "$mnt" ]] || kept+=("$m"); done
+      MOUNTS=(${kept[@]+"${kept[@]}"})
+    fi
   done
 }
 

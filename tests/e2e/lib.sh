@@ -9,6 +9,7 @@ WORK=""
 MEDIA=()
 MOUNTS=()
 BACKGROUND=()
+RUN_AS=()
 
 log() { printf '%s\n' "$*"; }
 
@@ -81,11 +82,12 @@ medium_counter() {  # bytes-read | bytes-written | failed-transfers
 }
 
 # cli ARGS...: runs zandrel-cli in the foreground; sets RC, OUT (stdout
-# without carriage returns) and ERR, and logs all three.
+# without carriage returns) and ERR, and logs all three. Set RUN_AS (for
+# example to setpriv and its options) to run it as another user.
 cli() {
   local out="$WORK/cli.out" err="$WORK/cli.err"
   RC=0
-  timeout 200 "$ZANDREL_CLI" "$@" >"$out" 2>"$err" || RC=$?
+  timeout 200 ${RUN_AS[@]+"${RUN_AS[@]}"} "$ZANDREL_CLI" "$@" >"$out" 2>"$err" || RC=$?
   OUT=$(tr -d '\r' <"$out")
   ERR=$(tr -d '\r' <"$err")
   log "\$ zandrel-cli $* -> exit $RC"

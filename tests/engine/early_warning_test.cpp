@@ -62,10 +62,12 @@ TEST(InspectSample, TellsTheKindOfTheFirstDamagedSector) {
   std::vector<unsigned char> flipped = intact;
   flipped[9 * SECTOR_BYTES + 17] ^= 0x10;
   const Case cases[] = {
-      {"zeros", zeros, EarlySignKind::kBlank, at + 3 * SECTOR_BYTES, 7},
-      {"0xFF", ones, EarlySignKind::kBlank, at + 10 * SECTOR_BYTES, 7},
-      {"another offset's data", aliased, EarlySignKind::kOverwritten, at + 5 * SECTOR_BYTES, 3},
-      {"a flipped bit", flipped, EarlySignKind::kCorrupted, at + 9 * SECTOR_BYTES, 7},
+      // Lost or changed data prove damage, no capacity.
+      {"zeros", zeros, EarlySignKind::kBlank, at + 3 * SECTOR_BYTES, 0},
+      {"0xFF", ones, EarlySignKind::kBlank, at + 10 * SECTOR_BYTES, 0},
+      // The data up to the higher of the two offsets do not fit.
+      {"another offset's data", aliased, EarlySignKind::kOverwritten, at + 5 * SECTOR_BYTES, 10},
+      {"a flipped bit", flipped, EarlySignKind::kCorrupted, at + 9 * SECTOR_BYTES, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "run/start_checks.h"
+#include "run/target_status.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace zandrel::testing {
@@ -65,6 +69,31 @@ TEST(TestFileSet, DataAmountAndPresenceOnARealFolder) {
     job.SetTargetDir(dir.path().c_str());
     EXPECT_EQ(job.GetTestDataMB(), c.dataMB);
     EXPECT_EQ(job.TestFilesExist(), c.filesExist);
+  }
+}
+
+// What is no test file in the place of 2.zdl beside a complete 1.zdl: the
+// verify could not open it, so the status does not offer the set and a
+// verify is refused, instead of "1024 MByte" and then a failure.
+TEST(TestFileSet, StatusAndVerifyAgreeOnANameThatIsNoTestFile) {
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"symbolic link to 1.zdl", [](const fs::path& p) { fs::create_symlink("1.zdl", p); }},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir(fs::temp_directory_path().string());
+    const fs::path first = fs::path(dir.path()) / "1.zdl";
+    std::ofstream(first).close();
+    fs::resize_file(first, GBYTE);
+    make(fs::path(dir.path()) / "2.zdl");
+    CTestJob job(SystemPlatform());
+    job.SetTargetDir(dir.path().c_str());
+    EXPECT_EQ(job.GetTestDataMB(), MBYTES_BADFILES);
+    const TargetStatus status = QueryTargetStatus(job);
+    EXPECT_EQ(status.outcome, TargetOutcome::kDeleteFiles) << status.statusLine;
+    EXPECT_TRUE(CheckStart(job, StartRequest{false, true, 0}).Refused());
   }
 }
 

@@ -89,7 +89,7 @@ TEST(RunController, ThreadThatCannotStartIsAFailedRunWithItsText) {
         std::make_error_code(std::errc::resource_unavailable_try_again), "no thread").what()));
     EXPECT_EQ(outcome.errorText->rfind(language == 0 ? "Der Test konnte nicht gestartet werden: "
                                                      : "Не удалось запустить тест: ", 0), 0u);
-    EXPECT_EQ(run.FinalText().rfind(*outcome.errorText, 0), 0u);
+    EXPECT_EQ(run.FinalText("V").rfind(*outcome.errorText, 0), 0u);
     EXPECT_EQ(stick.volume.CallCount(Op::kCreate), 0u);
   }
 }
@@ -104,7 +104,7 @@ TEST(RunController, PostsTheEndOnceAndBuildsTheFinalText) {
   const RunOutcome outcome = run.Outcome();
   EXPECT_EQ(outcome.snapshot.m_sectorsOk, 4u * 2048);
   EXPECT_FALSE(outcome.errorText.has_value());
-  EXPECT_EQ(run.FinalText(), BuildFinalText(outcome.snapshot, std::nullopt, outcome.notice));
+  EXPECT_EQ(run.FinalText("V"), BuildFinalText(outcome.snapshot, std::nullopt, outcome.notice));
   EXPECT_EQ(stick.done.Count(), 1);
 }
 

@@ -140,6 +140,18 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
        "Шеф, здесь что-то не так.. 2 MByte тестовых данных\r\nожидалось, но только 3 найдено!\r\n"
        "Вероятно, файловая система повреждена или другой\r\n"
        "процесс удалил некоторые тестовые файлы.\r\n"},
+      // Cut to half while the verify reads it: the next file must not be
+      // checked at shifted offsets, which would accuse a genuine medium.
+      {"file 1 cut while the verify reads it, file 2 behind it", 0, 4 * G, 1025, true,
+       [](SimStick& s) {
+         s.volume.SetHook([&s](Op op, uint64_t unit, const std::string& path) {
+           if (op == Op::kRead && path == s.FileName(1) && unit == 100 &&
+               s.job.Snapshot().m_verifyStarted) {
+             s.volume.CutFile(s.FileName(1), 512 * MBYTE);
+           }
+         });
+       },
+       "Prüfen nicht möglich, weil Testdatei(en) falsche Länge(n) hat/haben.\r\n", 512},
       {"the medium is gone before the verify", 0, 4 * G, 2, false,
        [](SimStick& s) {
          s.volume.PutFile(s.FileName(1), PatternData(0, 2));

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "report/early_warning_text.h"
+#include "report/report.h"
+#include "run/run_controller.h"
+#include "texts/texts.h"
 
 namespace zandrel::testing {
 namespace {
@@ -60,6 +66,65 @@ TEST(RunNotes, TheEarlyWarningOnce) {
   ASSERT_TRUE(first.newEarlyWarning);
   EXPECT_EQ(first.newEarlyWarning->offset, 0x1200u);
   EXPECT_FALSE(notes.Look(false, false, snapshot).newEarlyWarning);
+}
+
+
+// The verdict and the final text always say the same: no success text where
+// the reads were not proven to reach the medium or where the first sign
+// ended the run; counts read on an unproven path are not the medium's.
+TEST(FinalTextOf, SaysWhatTheVerdictSays) {
+  g_language = 0;
+  TestProgress clean;
+  clean.m_writeStarted = clean.m_verifyStarted = true;
+  clean.m_sectorsOk = 2048;
+  TestProgress wrong = clean;
+  wrong.m_sectorsCorrupted = 3;
+  wrong.m_errorFound = true;
+  TestProgress sign = clean;
+  sign.m_earlyWarning.raised = true;
+  sign.m_earlyWarning.kind = EarlySignKind::kCorrupted;
+  const std::string failure = "Fehler beim Lesen der Datei 1.zdl.\r\n";
+  const auto outcome = [](const TestProgress& p, bool cache, bool firstSign,
+                          std::optional<std::string> error = std::nullopt) {
+    RunOutcome o;
+    o.snapshot = p;
+    o.cacheNotRuledOut = cache;
+    o.endedAtFirstSign = firstSign;
+    o.errorText = std::move(error);
+    return o;
+  };
+  const std::string success = BuildSuccessText(clean, std::nullopt);
+  const std::string counts = "Die Zahlen oben sind deshalb nicht die des Datenträgers";
+  const std::string unconfirmed = "Nicht bestätigt: Beim Prüfen wurde kein Fehler gefunden";
+  const std::string ended = LangText(MessageId::kEndedAtFirstSign);
+  const std::string again = "wieder anstecken, dann „V“ starten.";
+  const struct {
+    const char* name;
+    RunOutcome outcome;
+    Verdict verdict;
+    std::vector<std::string> has;
+    std::vector<std::string> hasNot;
+  } cases[] = {
+      {"clean", outcome(clean, false, false), Verdict::kOk, {success}, {again}},
+      {"clean through a cache", outcome(clean, true, false), Verdict::kUnconfirmed,
+       {unconfirmed, again}, {"Fertig"}},
+      {"wrong sectors through a cache", outcome(wrong, true, false), Verdict::kDefective,
+       {BuildDefectReport(wrong, std::nullopt, std::nullopt), counts, again}, {"Fertig", unconfirmed}},
+      {"wrong sectors", outcome(wrong, false, false), Verdict::kDefective,
+       {BuildDefectReport(wrong, std::nullopt, std::nullopt)}, {counts, again}},
+      {"first sign, verify clean", outcome(sign, false, true), Verdict::kDefective,
+       {BuildEarlyWarningText(sign.m_earlyWarning) + ended}, {"Fertig"}},
+      {"failure through a cache", outcome(clean, true, false, failure), Verdict::kFailed,
+       {failure, again}, {"Fertig", counts}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VerdictOf(c.outcome), c.verdict);
+    const std::string text = FinalTextOf(c.outcome, "„V“");
+    for (const std::string& part : c.has) EXPECT_NE(text.find(part), std::string::npos) << text;
+    for (const std::string& part : c.hasNot) EXPECT_EQ(text.find(part), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(BuildFinalRates(c.outcome.snapshot))) << text;
+  }
 }
 
 }  // namespace

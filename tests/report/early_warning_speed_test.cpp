@@ -25,10 +25,15 @@ TEST(EarlyWarningText, SaysWhatWasFoundAndWhatItMeansInBothLanguages) {
     EXPECT_EQ(BuildEarlyWarningText(warning),
               "Frühwarnung: Eine beim Schreiben zurückgelesene Stichprobe ist von anderen Testdaten "
               "überschrieben, Offset 0x200, nach 2048 MByte geschriebenen Testdaten.\r\n"
-              "Der Datenträger speichert sehr wahrscheinlich weniger, als er angibt, höchstens etwa "
-              "984 MByte.\r\n");
+              "Der Datenträger speichert weniger, als er angibt: Zwei Stellen der Testdaten teilen "
+              "sich einen Speicherplatz. Er fasst höchstens etwa 984 MByte; wie viel wirklich, zeigt "
+              "das Prüfen.\r\n");
     warning.kind = EarlySignKind::kBlank;
     EXPECT_NE(BuildEarlyWarningText(warning).find("ist leer (nur 0x00 oder 0xFF), Offset"), std::string::npos);
+    // No capacity where the sample proves none.
+    EXPECT_EQ(BuildEarlyWarningText(warning).find("MByte;"), std::string::npos);
+    EXPECT_NE(BuildEarlyWarningText(warning).find("Die Daten an dieser Stelle sind verloren"),
+              std::string::npos);
     EXPECT_EQ(EarlyWarningDialogAdvice(),
               "\"Abbrechen\" und danach \"Prüfen\" zeigt das vollständige Ergebnis für die bisher "
               "geschriebenen Daten.\r\n");
@@ -38,7 +43,7 @@ TEST(EarlyWarningText, SaysWhatWasFoundAndWhatItMeansInBothLanguages) {
   EXPECT_EQ(BuildEarlyWarningText(warning),
             "Раннее предупреждение: прочитанная при записи выборка искажена, смещение 0x200, "
             "после записи 2048 МБайт тестовых данных.\r\n"
-            "Скорее всего, диск хранит меньше, чем заявлено, не более примерно 984 МБайт.\r\n");
+            "Данные в этом месте искажены: диск повреждён.\r\n");
 }
 
 TEST(SpeedChart, AxesUseTheReportsSizeAndRateFormats) {
