@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/folder_names.h"
+#include "platform/windows_volume_class.h"
 
 namespace zandrel {
 namespace {
@@ -211,18 +212,50 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
   return std::make_unique<Win32File>(handle.release(), create);
 }
 
+// The root of the volume that holds `path` (a "\\?\" path) in the form
+// the volume queries take: "E:\", "\\server\share\", a folder mount point
+// or a volume GUID path, with a trailing backslash. Empty when the system
+// cannot tell.
+std::wstring VolumeRootOf(const std::wstring& path) {
+  std::wstring root(path.size() + 2, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+  root.resize(wcslen(root.c_str()));
+  if (root.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    root = L"\\\\" + root.substr(8);
+  } else if (root.rfind(L"\\\\?\\", 0) == 0 && root.size() > 5 && root[5] == L':') {
+    root.erase(0, 4);
+  }
+  return root.empty() ? root : WithTrailingBackslash(root);
+}
+
+// Whether unbuffered reads of the open file `handle` at `path` go to the
+// medium rather than to a cache beyond this PC (windows_volume_class.h).
+bool ReadsReachMedium(HANDLE handle, const std::wstring& path) {
+  wchar_t fileSystem[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                                     static_cast<DWORD>(std::size(fileSystem)))) {
+    return false;
+  }
+  const std::wstring root = VolumeRootOf(path);
+  return !root.empty() &&
+         UnbufferedReadsReachMedium(NarrowToUtf8(fileSystem), GetDriveTypeW(root.c_str()));
+}
+
 bool FlushWide(const std::wstring& wide) {
-  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
-  // system's cache: only data still on its way to the medium matters.
+  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses this
+  // PC's cache: data still on its way to the medium matters, and whether
+  // something beyond this PC may answer the reads.
   Handle writable(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (writable.valid()) return FlushFileBuffers(writable.get()) != 0;
+  if (writable.valid()) {
+    return FlushFileBuffers(writable.get()) != 0 && ReadsReachMedium(writable.get(), wide);
+  }
   // A write-protected medium holds nothing that waits to be written.
   const DWORD code = GetLastError();
   if (code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT) return false;
   Handle readable(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  return readable.valid();
+  return readable.valid() && ReadsReachMedium(readable.get(), wide);
 }
 
 bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
@@ -264,18 +297,12 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
   // Two media may share a serial number (copied images); the volume's GUID
   // path tells them apart where the system has one (not for network shares).
   uint64_t guidHash = 0;
-  std::wstring mountPoint(folder.size() + 2, L'\0');
-  if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
-    mountPoint.resize(wcslen(mountPoint.c_str()));
-    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
-    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
-      mountPoint.erase(0, 4);
-    }
-    wchar_t guidPath[64] = {};
-    if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
-                                          static_cast<DWORD>(std::size(guidPath)))) {
-      guidHash = HashText(guidPath);
-    }
+  const std::wstring mountPoint = VolumeRootOf(folder);
+  wchar_t guidPath[64] = {};
+  if (!mountPoint.empty() &&
+      GetVolumeNameForVolumeMountPointW(mountPoint.c_str(), guidPath,
+                                        static_cast<DWORD>(std::size(guidPath)))) {
+    guidHash = HashText(guidPath);
   }
   *id = (guidHash << 32) ^ serial;
   return true;

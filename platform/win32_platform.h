@@ -26,6 +26,11 @@
 // before the handle was taken is refused (ERROR_CANT_ACCESS_FILE; a new file
 // found elsewhere is deleted again).
 //
+// DropCachedData flushes the file and answers true only on a local drive
+// with a file system of the system's own drivers (windows_volume_class.h):
+// a file server or a user-mode file system may answer unbuffered reads
+// from a cache of its own.
+//
 // Error codes map to conditions in one place (Win32Error in the .cpp); the
 // code kept is the GetLastError value, and ErrorText is FormatMessageW's text
 // in the system's language.
