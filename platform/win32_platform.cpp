@@ -156,13 +156,16 @@ std::wstring WithTrailingBackslash(std::wstring path) {
   return path;
 }
 
-// The path the system resolves an open handle to; empty when it cannot, with
-// GetLastError set. ERROR_MORE_DATA: the system cannot tell paths this long
-// (Wine's answer beyond MAX_PATH; Windows takes the buffer below).
-std::wstring FinalPathOf(HANDLE handle) {
+// The path the system resolves an open handle to, on the volume's device
+// ("\\Device\\HarddiskVolume3\\tests"): exact per volume, and it needs no
+// drive letter nor the mount manager (volumes of some image mounters are not
+// registered with it). Empty when it cannot, with GetLastError set.
+// ERROR_MORE_DATA: the system cannot tell paths this long (Wine's answer
+// beyond MAX_PATH; Windows takes the buffer below).
+std::wstring FinalPathOf(HANDLE handle, DWORD nameFlag) {
   std::wstring path(32768, L'\0');
   const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                            FILE_NAME_NORMALIZED);
+                                            nameFlag | VOLUME_NAME_NT);
   if (n == 0 || n >= path.size()) return std::wstring();
   path.resize(n);
   return path;
@@ -174,10 +177,11 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
          });
 }
 
-// `expectedParent`: the final path of the folder the file must lie in; empty
-// for a file opened by its path alone.
+// `expectedParent`: the final path of the folder the file must lie in, told
+// with `nameFlag`; empty for a file opened by its path alone.
 std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
-                               const std::wstring& expectedParent, SystemError* err) {
+                               const std::wstring& expectedParent, DWORD nameFlag,
+                               SystemError* err) {
   // DELETE: a new file that turns out to lie elsewhere is taken back.
   const DWORD access = create ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ;
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
@@ -195,17 +199,21 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
     // A junction swapped in on the path leads elsewhere than the folder
     // that the run holds.
     // Where the system cannot tell a path this long, nothing can be compared.
-    const std::wstring final = FinalPathOf(handle.get());
-    const bool untold = final.empty() && GetLastError() == ERROR_MORE_DATA;
+    const std::wstring final = FinalPathOf(handle.get(), nameFlag);
+    const DWORD code = final.empty() ? GetLastError() : ERROR_SUCCESS;
     const size_t slash = final.rfind(L'\\');
-    if (!untold &&
-        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent))) {
+    const bool elsewhere =
+        code == ERROR_SUCCESS &&
+        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent));
+    if (elsewhere || (code != ERROR_SUCCESS && code != ERROR_MORE_DATA)) {
+      // A new file that cannot be placed in the folder is taken back; the
+      // user sees why the system could not tell its path.
       if (create) {
         FILE_DISPOSITION_INFO dispose{};
         dispose.DeleteFile = TRUE;
         SetFileInformationByHandle(handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
       }
-      Fail(err, ERROR_CANT_ACCESS_FILE);
+      Fail(err, elsewhere ? ERROR_CANT_ACCESS_FILE : code);
       return nullptr;
     }
   }
@@ -314,18 +322,21 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
 // against the folder after the open.
 class Win32Folder final : public Folder {
  public:
-  Win32Folder(HANDLE handle, std::wstring path, std::wstring finalPath)
-      : m_handle(handle), m_path(std::move(path)), m_finalPath(std::move(finalPath)) {}
+  Win32Folder(HANDLE handle, std::wstring path, std::wstring finalPath, DWORD nameFlag)
+      : m_handle(handle),
+        m_path(std::move(path)),
+        m_finalPath(std::move(finalPath)),
+        m_nameFlag(nameFlag) {}
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, true, m_finalPath, err);
+    return OpenWide(wide, true, m_finalPath, m_nameFlag, err);
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, false, m_finalPath, err);
+    return OpenWide(wide, false, m_finalPath, m_nameFlag, err);
   }
   bool DropCachedData(const std::string& name) override {
     std::wstring wide;
@@ -369,6 +380,7 @@ class Win32Folder final : public Folder {
   Handle m_handle;
   std::wstring m_path;
   std::wstring m_finalPath;
+  DWORD m_nameFlag;  // how m_finalPath was told; its files are told the same way
 };
 
 }  // namespace
@@ -490,14 +502,23 @@ std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, Syste
     Fail(err, ERROR_PATH_NOT_FOUND);  // as a file on the way to a name
     return nullptr;
   }
-  std::wstring finalPath = FinalPathOf(handle.get());
+  // A file server answers the normalised name only when every folder on the
+  // share's path may be listed (else ERROR_ACCESS_DENIED); the name as
+  // opened still shows where a junction led.
+  DWORD nameFlag = FILE_NAME_NORMALIZED;
+  std::wstring finalPath = FinalPathOf(handle.get(), nameFlag);
+  if (finalPath.empty() && GetLastError() == ERROR_ACCESS_DENIED) {
+    nameFlag = FILE_NAME_OPENED;
+    finalPath = FinalPathOf(handle.get(), nameFlag);
+  }
   if (finalPath.empty() && GetLastError() == ERROR_MORE_DATA) finalPath = wide;
   while (finalPath.size() > 1 && finalPath.back() == L'\\') finalPath.pop_back();
   if (finalPath.empty()) {
     FailWithLastError(err);
     return nullptr;
   }
-  return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath));
+  return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath),
+                                       nameFlag);
 }
 
 std::string Win32Platform::ErrorText(const SystemError& err) {
