@@ -45,21 +45,24 @@ class Handle {
   HANDLE m_h;
 };
 
-// One transfer at `offset`, waited for. Overlapped handles take the offset
-// from the OVERLAPPED record, so concurrent calls need no shared position.
-// Each thread keeps its own event for the wait.
-bool Transfer(HANDLE file, bool write, void* buffer, DWORD len, uint64_t offset, DWORD* done) {
-  thread_local Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!event.valid()) return false;
+// One transfer at `offset`, waited for; ERROR_SUCCESS or the system's code.
+// Overlapped handles take the offset from the OVERLAPPED record, so
+// concurrent calls need no shared position. Each transfer waits on an event
+// of its own, closed before it returns: the queue's threads are short-lived,
+// and MinGW-w64 does not reliably run the destructors of their thread_local
+// objects, so an event kept per thread leaked or was closed twice.
+DWORD Transfer(HANDLE file, bool write, void* buffer, DWORD len, uint64_t offset, DWORD* done) {
+  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event.valid()) return GetLastError();
   OVERLAPPED ov{};
   ov.Offset = static_cast<DWORD>(offset);
   ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
   ov.hEvent = event.get();
-  ResetEvent(event.get());
   const BOOL ok = write ? WriteFile(file, buffer, len, nullptr, &ov)
                         : ReadFile(file, buffer, len, nullptr, &ov);
-  if (!ok && GetLastError() != ERROR_IO_PENDING) return false;
-  return GetOverlappedResult(file, &ov, done, TRUE) != FALSE;
+  if (!ok && GetLastError() != ERROR_IO_PENDING) return GetLastError();
+  if (!GetOverlappedResult(file, &ov, done, TRUE)) return GetLastError();
+  return ERROR_SUCCESS;
 }
 
 class Win32File final : public File {
@@ -72,8 +75,8 @@ class Win32File final : public File {
     while (total < len) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - total, kMaxChunk));
       DWORD n = 0;
-      if (!Transfer(m_handle.get(), false, bytes + total, chunk, offset + total, &n)) {
-        const DWORD code = GetLastError();
+      const DWORD code = Transfer(m_handle.get(), false, bytes + total, chunk, offset + total, &n);
+      if (code != ERROR_SUCCESS) {
         if (code == ERROR_HANDLE_EOF) break;  // at or past the end
         return Fail(err, code);
       }
@@ -90,10 +93,10 @@ class Win32File final : public File {
     while (done < len) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - done, kMaxChunk));
       DWORD n = 0;
-      const bool ok = Transfer(m_handle.get(), true, bytes + done, chunk, m_position + done, &n);
+      DWORD code = Transfer(m_handle.get(), true, bytes + done, chunk, m_position + done, &n);
       // A write that moved nothing without an error is a full medium.
-      const DWORD code = ok ? ERROR_DISK_FULL : GetLastError();
-      if (!ok || n == 0) {
+      if (code == ERROR_SUCCESS && n == 0) code = ERROR_DISK_FULL;
+      if (code != ERROR_SUCCESS) {
         if (done > 0) UndoPartialWrite();
         return Fail(err, code);
       }

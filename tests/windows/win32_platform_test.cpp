@@ -13,6 +13,7 @@
 
 #include "engine/test_job.h"
 #include "platform/system_services.h"
+#include "platform/transfer_queue.h"
 #include "platform/win32_platform.h"
 #include "tests/platform/test_backends.h"
 #include "tests/platform/path_calls.h"
@@ -191,6 +192,55 @@ TEST(Win32Platform, NoOtherProgramOpensAFileWhileARunHoldsIt) {
                       FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(other, INVALID_HANDLE_VALUE);
   CloseHandle(other);
+}
+
+// How many handles this process holds. Wine answers GetProcessHandleCount
+// with 0; there every handle number in use is asked for instead.
+DWORD HandlesHeld() {
+  DWORD count = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+  for (uintptr_t number = 4; number < (uintptr_t{1} << 14); number += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(number), &flags)) ++count;
+  }
+  return count;
+}
+
+// A verify reads every file through a queue of its own, whose threads live
+// for that file only: whatever a transfer takes from the system must be
+// given back by the thread's end, or a long verify runs out of handles.
+TEST(Win32Platform, QueuedTransfersGiveBackEveryHandle) {
+  TempFolder temp;
+  Win32Platform platform;
+  const std::string path = temp.path() + "\\1.zdl";
+  constexpr size_t kUnits = 4;
+  auto buffers = AllocateTransferBuffer(kUnit * kUnits);
+  SystemError err;
+  {
+    auto file = CreateNewAt(platform, path, &err);
+    ASSERT_NE(file, nullptr) << err.code;
+    ASSERT_TRUE(file->Write(buffers.get(), kUnit * kUnits, &err)) << err.code;
+    ASSERT_TRUE(file->Close(&err)) << err.code;
+  }
+  const auto verifyOnce = [&] {
+    auto file = OpenExistingAt(platform, path, &err);
+    ASSERT_NE(file, nullptr) << err.code;
+    auto queue = file->Queue(4);
+    for (size_t i = 0; i < kUnits; ++i) {
+      queue->Submit(TransferQueue::Kind::kRead, buffers.get() + i * kUnit, kUnit, i * kUnit, i);
+    }
+    for (size_t i = 0; i < kUnits; ++i) {
+      const TransferQueue::Done done = queue->WaitOne();
+      EXPECT_TRUE(done.ok) << done.err.code;
+      EXPECT_EQ(done.got, kUnit);
+    }
+  };
+  verifyOnce();  // whatever the system sets up once per process
+  const DWORD before = HandlesHeld();
+  for (int file = 0; file < 50; ++file) verifyOnce();
+  const DWORD after = HandlesHeld();
+  // 50 files on 4 threads each: a handle kept per thread would be 200.
+  EXPECT_LE(after, before + 10) << "before " << before << ", after " << after;
 }
 
 TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns) {
