@@ -22,6 +22,11 @@ uint64_t TickFrequency() {
   return static_cast<uint64_t>(Period::den / Period::num);
 }
 
+// A logind sleep inhibitor would go here; the build has no D-Bus client
+// library yet.
+SleepBlock::SleepBlock() = default;
+SleepBlock::~SleepBlock() = default;
+
 void RaiseThreadPriority() {
   // The worker moves data and waits on the medium; a higher priority keeps a
   // busy desktop from stretching the measured rates. Without the privilege

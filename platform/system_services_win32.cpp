@@ -30,6 +30,13 @@ void RaiseThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 }
 
+SleepBlock::SleepBlock()
+    : m_held(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0) {}
+
+SleepBlock::~SleepBlock() {
+  if (m_held) SetThreadExecutionState(ES_CONTINUOUS);
+}
+
 size_t PageSize() {
   static const size_t size = [] {
     SYSTEM_INFO info{};

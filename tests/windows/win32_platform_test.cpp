@@ -255,5 +255,16 @@ TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns)
   EXPECT_GT(QueryTicks(), before);
 }
 
+// SetThreadExecutionState answers the state before the call, so each
+// question sets a state too: the last one leaves none behind.
+TEST(Win32SystemServices, ASleepBlockKeepsTheSystemAwakeUntilItEnds) {
+  constexpr EXECUTION_STATE kAwake = ES_CONTINUOUS | ES_SYSTEM_REQUIRED;
+  {
+    const SleepBlock awake;
+    EXPECT_EQ(SetThreadExecutionState(kAwake) & kAwake, kAwake);
+  }
+  EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS) & ES_SYSTEM_REQUIRED, 0u);
+}
+
 }  // namespace
 }  // namespace zandrel::testing
