@@ -14,8 +14,14 @@ uint64_t QueryTicks();
 uint64_t TickFrequency();
 
 // Raises the calling thread's scheduling priority as far as the system allows
-// for this process. Best effort: failures are ignored.
+// for this process. Best effort: failures are ignored. For the worker alone.
 void RaiseThreadPriority();
+
+// Raises the priority of a thread that moves the worker's transfers. Where
+// the worker's priority would starve the desktop if many threads had it
+// (Windows: time-critical), the highest priority of the normal range.
+// Best effort.
+void RaiseTransferThreadPriority();
 
 // Keeps the system from going to sleep on its own while it is held: a test
 // of several hours on a laptop would otherwise end with the medium reset

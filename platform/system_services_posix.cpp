@@ -44,6 +44,10 @@ void RaiseThreadPriority() {
 #endif
 }
 
+// Nice values and SCHED_OTHER share the processor fairly: the worker's
+// priority starves nothing.
+void RaiseTransferThreadPriority() { RaiseThreadPriority(); }
+
 size_t PageSize() {
   static const size_t size = [] {
     long page = sysconf(_SC_PAGESIZE);

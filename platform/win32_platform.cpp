@@ -19,6 +19,9 @@
 namespace zandrel {
 namespace {
 
+// The storage quota of the user is exhausted; MinGW-w64's headers lack it.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
+
 bool Fail(SystemError* err, DWORD code) {
   *err = Win32Error(code);
   return false;
@@ -36,9 +39,9 @@ class Handle {
   HANDLE get() const { return m_h; }
   bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
   HANDLE release() { return std::exchange(m_h, INVALID_HANDLE_VALUE); }
-  void Reset() {
+  void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
     if (valid()) CloseHandle(m_h);
-    m_h = INVALID_HANDLE_VALUE;
+    m_h = h;
   }
 
  private:
@@ -180,6 +183,10 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
          });
 }
 
+// How long an open of an existing file waits for another program's handle.
+constexpr int kSharingRetries = 20;
+constexpr DWORD kSharingRetryMs = 50;
+
 // `expectedParent`: the final path of the folder the file must lie in, told
 // with `nameFlag`; empty for a file opened by its path alone.
 std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
@@ -190,6 +197,13 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, bool create,
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
   Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
+  // Virus scanners and sync tools open a file that was just closed for a
+  // moment; a verify waits for them rather than failing.
+  for (int retry = 0; !create && !handle.valid() && retry < kSharingRetries; ++retry) {
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(kSharingRetryMs);
+    handle.Reset(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
+  }
   if (!handle.valid()) {
     FailWithLastError(err);
     return nullptr;
@@ -394,6 +408,7 @@ SystemError Win32Error(uint32_t code) {
   switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+    case kErrorDiskQuotaExceeded:
       err.condition = ErrorCondition::kDiskFull;
       break;
     case ERROR_FILE_NOT_FOUND:

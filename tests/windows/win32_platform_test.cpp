@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/test_job.h"
@@ -99,6 +100,7 @@ TEST(Win32Platform, ErrorCodesMapToTheConditionsTheEngineDecidesOn) {
   const Case cases[] = {
       {ERROR_DISK_FULL, ErrorCondition::kDiskFull},
       {ERROR_HANDLE_DISK_FULL, ErrorCondition::kDiskFull},
+      {1295, ErrorCondition::kDiskFull},  // the user's quota exhausted
       {ERROR_FILE_NOT_FOUND, ErrorCondition::kFileNotFound},
       {ERROR_PATH_NOT_FOUND, ErrorCondition::kFileNotFound},
       {ERROR_FILE_EXISTS, ErrorCondition::kFileExists},
@@ -194,6 +196,39 @@ TEST(Win32Platform, NoOtherProgramOpensAFileWhileARunHoldsIt) {
   CloseHandle(other);
 }
 
+// A virus scanner holds a just-written file for a moment; one that keeps it
+// still makes the open fail with the system's code.
+TEST(Win32Platform, AVerifyOpenWaitsBrieflyForAnotherProgramsHandle) {
+  TempFolder temp;
+  Win32Platform platform;
+  const std::string path = temp.path() + "\\1.zdl";
+  SystemError err;
+  auto file = CreateNewAt(platform, path, &err);
+  ASSERT_NE(file, nullptr) << err.code;
+  ASSERT_TRUE(file->Close(&err)) << err.code;
+  const auto holdFor = [&](DWORD ms) {
+    HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    return std::thread([other, ms] {
+      Sleep(ms);
+      CloseHandle(other);
+    });
+  };
+  std::thread scanner = holdFor(300);
+  file = OpenExistingAt(platform, path, &err);
+  EXPECT_NE(file, nullptr) << err.code;
+  scanner.join();
+  file.reset();
+
+  scanner = holdFor(3000);
+  file = OpenExistingAt(platform, path, &err);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(err.code, uint32_t{ERROR_SHARING_VIOLATION});
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  scanner.join();
+}
+
 // How many handles this process holds. Wine answers GetProcessHandleCount
 // with 0; there every handle number in use is asked for instead.
 DWORD HandlesHeld() {
@@ -253,6 +288,21 @@ TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns)
   const uint64_t before = QueryTicks();
   Sleep(20);
   EXPECT_GT(QueryTicks(), before);
+}
+
+TEST(Win32SystemServices, OnlyTheWorkerRunsTimeCritical) {
+  int worker = 0;
+  int transfers = 0;
+  std::thread([&] {
+    RaiseThreadPriority();
+    worker = GetThreadPriority(GetCurrentThread());
+  }).join();
+  std::thread([&] {
+    RaiseTransferThreadPriority();
+    transfers = GetThreadPriority(GetCurrentThread());
+  }).join();
+  EXPECT_EQ(worker, THREAD_PRIORITY_TIME_CRITICAL);
+  EXPECT_EQ(transfers, THREAD_PRIORITY_HIGHEST);
 }
 
 // SetThreadExecutionState answers the state before the call, so each
