@@ -13,6 +13,7 @@
 #include "cli/progress_printer.h"
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
+#include "platform/folder_path.h"
 #include "run/start_checks.h"
 #include "run/target_status.h"
 
@@ -101,8 +102,10 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
 int RunCommand(CTestJob& job, const CliOptions& options) {
   if (options.command == "probe") return ProbeCommand(options);
-  job.SetTargetDir(options.target.c_str());
-  const CommandContext context{options.command, options.target, options.language};
+  // Messages name the folder the system tests ("E:/x/" is "E:\x\").
+  const std::string target = ResolvedFolderPath(options.target);
+  job.SetTargetDir(target.c_str());
+  const CommandContext context{options.command, target, options.language};
   if (options.command == "status") return StatusCommand(job, context, options);
   return TestCommand(job, context, options);
 }

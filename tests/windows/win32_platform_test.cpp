@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/test_job.h"
+#include "platform/folder_path.h"
 #include "platform/system_services.h"
 #include "platform/transfer_queue.h"
 #include "platform/win32_platform.h"
@@ -89,6 +90,28 @@ TEST(Win32Platform, TestFileNamesJoinTheFolderWithABackslash) {
   for (const Case& c : cases) {
     job.SetTargetDir(c.folder);
     EXPECT_EQ(job.TestFileName(c.n), c.expected) << c.folder;
+  }
+}
+
+TEST(Win32Platform, TypedFoldersResolveToThePathThatIsTested) {
+  Win32Platform platform;
+  CTestJob job(platform);
+  struct Case {
+    const char* typed;
+    const char* firstFile;
+  };
+  const Case cases[] = {
+      {"E:", "E:\\1.zdl"},  // the root, not the drive's current folder
+      {"E:/tests/", "E:\\tests\\1.zdl"},
+      {"E:\\tests\\..\\other", "E:\\other\\1.zdl"},
+      {"E:\\", "E:\\1.zdl"},
+      {"\\\\server\\share", "\\\\server\\share\\1.zdl"},
+      {"\\\\?\\E:\\x", "\\\\?\\E:\\x\\1.zdl"},
+  };
+  for (const Case& c : cases) {
+    const std::string resolved = ResolvedFolderPath(c.typed);
+    job.SetTargetDir(resolved.c_str());
+    EXPECT_EQ(job.TestFileName(1), c.firstFile) << c.typed;
   }
 }
 
