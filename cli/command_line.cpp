@@ -188,7 +188,7 @@ std::optional<CliOptions> ParseCommandLine(int argc, char** argv, int* exitStatu
     options.mb = PlainDecimal(*mbText);
     if (!options.mb) {
       SetLanguage(LanguageNumber(options.language));
-      std::fprintf(stderr, "%s\n", FormatText(BadAmountText(), *mbText).c_str());
+      WriteText(stderr, FormatText(BadAmountText(), *mbText) + "\n");
       *exitStatus = kExitRefused;
       return std::nullopt;
     }

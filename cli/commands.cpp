@@ -14,6 +14,7 @@
 #include "cli/speed_csv.h"
 #include "cli/test_run.h"
 #include "engine/text_format.h"
+#include "platform/folder_path.h"
 #include "run/start_checks.h"
 #include "run/target_status.h"
 
@@ -107,8 +108,10 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
 
 int RunCommand(CTestJob& job, const CliOptions& options) {
   if (options.command == "probe") return ProbeCommand(options);
-  job.SetTargetDir(options.target.c_str());
-  const CommandContext context{options.command, options.target, options.language};
+  // Messages name the folder the system tests ("E:/x/" is "E:\x\").
+  const std::string target = ResolvedFolderPath(options.target);
+  job.SetTargetDir(target.c_str());
+  const CommandContext context{options.command, target, options.language};
   if (options.command == "status") return StatusCommand(job, context, options);
   const int status = TestCommand(job, context, options);
   // A long run ends while the user looks elsewhere; a refusal is at once.

@@ -21,6 +21,12 @@ bool IsTerminal(std::FILE* stream);
 // Writes UTF-8 `text` to `stream` as the terminal or file behind it needs.
 void WriteText(std::FILE* stream, std::string_view text);
 
+// Why writing to a stream failed, in the system's words: `error` is the
+// errno that the failed call left (0 when it left none). On Windows the C
+// library keeps the system's own code beside it, which also names a full
+// disk where errno stays 0. "?" when neither says anything.
+std::string OutputErrorText(int error);
+
 // The command line as UTF-8 strings, the program's name first.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 

@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "cli/console.h"
 #include "platform/win32_platform.h"
 
@@ -24,6 +28,7 @@ HANDLE ConsoleOf(std::FILE* stream) {
 }  // namespace
 
 void PrepareConsole() {
+  _doserrno = 0;  // OutputErrorText reads what a failed write leaves
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
@@ -48,6 +53,12 @@ void WriteText(std::FILE* stream, std::string_view text) {
     rest += written;
     left -= written;
   }
+}
+
+std::string OutputErrorText(int error) {
+  const auto code = static_cast<uint32_t>(_doserrno);
+  if (code != 0) return SystemPlatform().ErrorText(Win32Error(code));
+  return error != 0 ? std::strerror(error) : "?";
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,8 @@ int main(int argc, char** argv) {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int error = errno;
-    std::fprintf(stderr, "%s\n",
-                 zandrel::cli::OutputLostText(error != 0 ? std::strerror(error) : "?").c_str());
+    zandrel::cli::WriteText(
+        stderr, zandrel::cli::OutputLostText(zandrel::cli::OutputErrorText(error)) + "\n");
     return zandrel::cli::kExitOutputLost;
   }
   return exitStatus;

@@ -1,7 +1,9 @@
 // SIGINT, SIGTERM and SIGHUP (a dropped terminal session) ask a running test
 // to stop, as the progress dialog's Cancel does. The handler only raises a
 // flag (async-signal-safe); the main loop polls it and sets the job's
-// m_abort. On Windows, Ctrl-C and Ctrl-Break in the console do the same
+// m_abort. On Windows, Ctrl-C and Ctrl-Break in the console do the same, and
+// closing the console window stops the run and holds the process until the
+// run has ended, for the few seconds the system allows
 // (stop_request_win32.cpp).
 #pragma once
 

@@ -139,8 +139,9 @@ class Folder {
   // behaviour, the file cannot be opened. False is no failure: reads work
   // as before, but may return what was written instead of what the medium
   // holds, and the user must be told. A backend whose reads always go to
-  // the device (unbuffered files on Windows) returns true once the file's
-  // data is on the medium.
+  // the device (unbuffered files on a local Windows volume) returns true
+  // once the file's data is on the medium; on a network share or a
+  // user-mode file system it returns false, as their own caches may answer.
   virtual bool DropCachedData(const std::string& name) = 0;
 
   // Deletes the file `name`. Callers delete only files that they created

@@ -1,6 +1,6 @@
 // Process-wide services that need no medium: the high-resolution clock,
-// page-aligned memory (also in large pages) and the calling thread's
-// priority.
+// page-aligned memory (also in large pages), the calling thread's priority
+// and keeping the system awake during a run.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,31 @@ uint64_t QueryTicks();
 uint64_t TickFrequency();
 
 // Raises the calling thread's scheduling priority as far as the system allows
-// for this process. Best effort: failures are ignored.
+// for this process. Best effort: failures are ignored. For the worker alone.
 void RaiseThreadPriority();
+
+// Raises the priority of a thread that moves the worker's transfers. Where
+// the worker's priority would starve the desktop if many threads had it
+// (Windows: time-critical), the highest priority of the normal range.
+// Best effort.
+void RaiseTransferThreadPriority();
+
+// Keeps the system from going to sleep on its own while it is held: a test
+// of several hours on a laptop would otherwise end with the medium reset
+// under it. The user can still send the system to sleep. Windows: the
+// thread's execution state (ES_SYSTEM_REQUIRED), so one thread creates and
+// destroys it, and it ends with that thread at the latest. Elsewhere nothing
+// yet. Best effort: where the system refuses, the run goes on as before.
+class SleepBlock {
+ public:
+  SleepBlock();
+  ~SleepBlock();
+  SleepBlock(const SleepBlock&) = delete;
+  SleepBlock& operator=(const SleepBlock&) = delete;
+
+ private:
+  bool m_held = false;
+};
 
 // Page-aligned, zero-filled memory of a whole number of pages.
 struct PageFree {

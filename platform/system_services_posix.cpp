@@ -22,6 +22,11 @@ uint64_t TickFrequency() {
   return static_cast<uint64_t>(Period::den / Period::num);
 }
 
+// A logind sleep inhibitor would go here; the build has no D-Bus client
+// library yet.
+SleepBlock::SleepBlock() = default;
+SleepBlock::~SleepBlock() = default;
+
 void RaiseThreadPriority() {
   // The worker moves data and waits on the medium; a higher priority keeps a
   // busy desktop from stretching the measured rates. Without the privilege
@@ -38,6 +43,10 @@ void RaiseThreadPriority() {
   pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
 #endif
 }
+
+// Nice values and SCHED_OTHER share the processor fairly: the worker's
+// priority starves nothing.
+void RaiseTransferThreadPriority() { RaiseThreadPriority(); }
 
 size_t PageSize() {
   static const size_t size = [] {

@@ -30,6 +30,20 @@ void RaiseThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 }
 
+void RaiseTransferThreadPriority() {
+  // Above 11 the system's own threads get pushed aside; a queue has up to
+  // one thread per transfer in flight, which on two cores leaves the
+  // desktop nothing. They wait on the medium most of the time anyway.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+}
+
+SleepBlock::SleepBlock()
+    : m_held(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0) {}
+
+SleepBlock::~SleepBlock() {
+  if (m_held) SetThreadExecutionState(ES_CONTINUOUS);
+}
+
 size_t PageSize() {
   static const size_t size = [] {
     SYSTEM_INFO info{};

@@ -136,8 +136,8 @@ class ThreadedQueue final : public TransferQueue {
   }
 
   void Serve() {
-    // The transfers are the worker's, whose priority the threads share.
-    RaiseThreadPriority();
+    // The transfers are the worker's: above the desktop, yet not time-critical.
+    RaiseTransferThreadPriority();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       m_changed.wait(lock, [this] { return m_quit || !m_pending.empty(); });

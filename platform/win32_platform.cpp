@@ -14,9 +14,13 @@
 #include <utility>
 
 #include "platform/folder_names.h"
+#include "platform/windows_volume_class.h"
 
 namespace zandrel {
 namespace {
+
+// The storage quota of the user is exhausted; MinGW-w64's headers lack it.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
 bool Fail(SystemError* err, DWORD code) {
   *err = Win32Error(code);
@@ -35,30 +39,33 @@ class Handle {
   HANDLE get() const { return m_h; }
   bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
   HANDLE release() { return std::exchange(m_h, INVALID_HANDLE_VALUE); }
-  void Reset() {
+  void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
     if (valid()) CloseHandle(m_h);
-    m_h = INVALID_HANDLE_VALUE;
+    m_h = h;
   }
 
  private:
   HANDLE m_h;
 };
 
-// One transfer at `offset`, waited for. Overlapped handles take the offset
-// from the OVERLAPPED record, so concurrent calls need no shared position.
-// Each thread keeps its own event for the wait.
-bool Transfer(HANDLE file, bool write, void* buffer, DWORD len, uint64_t offset, DWORD* done) {
-  thread_local Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!event.valid()) return false;
+// One transfer at `offset`, waited for; ERROR_SUCCESS or the system's code.
+// Overlapped handles take the offset from the OVERLAPPED record, so
+// concurrent calls need no shared position. Each transfer waits on an event
+// of its own, closed before it returns: the queue's threads are short-lived,
+// and MinGW-w64 does not reliably run the destructors of their thread_local
+// objects, so an event kept per thread leaked or was closed twice.
+DWORD Transfer(HANDLE file, bool write, void* buffer, DWORD len, uint64_t offset, DWORD* done) {
+  Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!event.valid()) return GetLastError();
   OVERLAPPED ov{};
   ov.Offset = static_cast<DWORD>(offset);
   ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
   ov.hEvent = event.get();
-  ResetEvent(event.get());
   const BOOL ok = write ? WriteFile(file, buffer, len, nullptr, &ov)
                         : ReadFile(file, buffer, len, nullptr, &ov);
-  if (!ok && GetLastError() != ERROR_IO_PENDING) return false;
-  return GetOverlappedResult(file, &ov, done, TRUE) != FALSE;
+  if (!ok && GetLastError() != ERROR_IO_PENDING) return GetLastError();
+  if (!GetOverlappedResult(file, &ov, done, TRUE)) return GetLastError();
+  return ERROR_SUCCESS;
 }
 
 class Win32File final : public File {
@@ -71,8 +78,8 @@ class Win32File final : public File {
     while (total < len) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - total, kMaxChunk));
       DWORD n = 0;
-      if (!Transfer(m_handle.get(), false, bytes + total, chunk, offset + total, &n)) {
-        const DWORD code = GetLastError();
+      const DWORD code = Transfer(m_handle.get(), false, bytes + total, chunk, offset + total, &n);
+      if (code != ERROR_SUCCESS) {
         if (code == ERROR_HANDLE_EOF) break;  // at or past the end
         return Fail(err, code);
       }
@@ -89,10 +96,10 @@ class Win32File final : public File {
     while (done < len) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(len - done, kMaxChunk));
       DWORD n = 0;
-      const bool ok = Transfer(m_handle.get(), true, bytes + done, chunk, m_position + done, &n);
+      DWORD code = Transfer(m_handle.get(), true, bytes + done, chunk, m_position + done, &n);
       // A write that moved nothing without an error is a full medium.
-      const DWORD code = ok ? ERROR_DISK_FULL : GetLastError();
-      if (!ok || n == 0) {
+      if (code == ERROR_SUCCESS && n == 0) code = ERROR_DISK_FULL;
+      if (code != ERROR_SUCCESS) {
         if (done > 0) UndoPartialWrite();
         return Fail(err, code);
       }
@@ -155,13 +162,16 @@ std::wstring WithTrailingBackslash(std::wstring path) {
   return path;
 }
 
-// The path the system resolves an open handle to; empty when it cannot, with
-// GetLastError set. ERROR_MORE_DATA: the system cannot tell paths this long
-// (Wine's answer beyond MAX_PATH; Windows takes the buffer below).
-std::wstring FinalPathOf(HANDLE handle) {
+// The path the system resolves an open handle to, on the volume's device
+// ("\\Device\\HarddiskVolume3\\tests"): exact per volume, and it needs no
+// drive letter nor the mount manager (volumes of some image mounters are not
+// registered with it). Empty when it cannot, with GetLastError set.
+// ERROR_MORE_DATA: the system cannot tell paths this long (Wine's answer
+// beyond MAX_PATH; Windows takes the buffer below).
+std::wstring FinalPathOf(HANDLE handle, DWORD nameFlag) {
   std::wstring path(32768, L'\0');
   const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                            FILE_NAME_NORMALIZED);
+                                            nameFlag | VOLUME_NAME_NT);
   if (n == 0 || n >= path.size()) return std::wstring();
   path.resize(n);
   return path;
@@ -173,12 +183,17 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
          });
 }
 
-// `expectedParent`: the final path of the folder the file must lie in; empty
-// for a file opened by its path alone.
+// How long an open of an existing file waits for another program's handle.
+constexpr int kSharingRetries = 20;
+constexpr DWORD kSharingRetryMs = 50;
+
+// `expectedParent`: the final path of the folder the file must lie in, told
+// with `nameFlag`; empty for a file opened by its path alone.
 enum class OpenMode { kCreate, kRead, kUpdate };
 
 std::unique_ptr<File> OpenWide(const std::wstring& wide, OpenMode mode,
-                               const std::wstring& expectedParent, SystemError* err) {
+                               const std::wstring& expectedParent, DWORD nameFlag,
+                               SystemError* err) {
   const bool create = mode == OpenMode::kCreate;
   // DELETE: a new file that turns out to lie elsewhere is taken back.
   const DWORD access = create                      ? GENERIC_READ | GENERIC_WRITE | DELETE
@@ -187,6 +202,13 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, OpenMode mode,
   const DWORD disposition = create ? CREATE_NEW : OPEN_EXISTING;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_OVERLAPPED;
   Handle handle(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
+  // Virus scanners and sync tools open a file that was just closed for a
+  // moment; a verify waits for them rather than failing.
+  for (int retry = 0; !create && !handle.valid() && retry < kSharingRetries; ++retry) {
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(kSharingRetryMs);
+    handle.Reset(CreateFileW(wide.c_str(), access, 0, nullptr, disposition, flags, nullptr));
+  }
   if (!handle.valid()) {
     FailWithLastError(err);
     return nullptr;
@@ -199,35 +221,71 @@ std::unique_ptr<File> OpenWide(const std::wstring& wide, OpenMode mode,
     // A junction swapped in on the path leads elsewhere than the folder
     // that the run holds.
     // Where the system cannot tell a path this long, nothing can be compared.
-    const std::wstring final = FinalPathOf(handle.get());
-    const bool untold = final.empty() && GetLastError() == ERROR_MORE_DATA;
+    const std::wstring final = FinalPathOf(handle.get(), nameFlag);
+    const DWORD code = final.empty() ? GetLastError() : ERROR_SUCCESS;
     const size_t slash = final.rfind(L'\\');
-    if (!untold &&
-        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent))) {
+    const bool elsewhere =
+        code == ERROR_SUCCESS &&
+        (slash == std::wstring::npos || !SamePathNoCase(final.substr(0, slash), expectedParent));
+    if (elsewhere || (code != ERROR_SUCCESS && code != ERROR_MORE_DATA)) {
+      // A new file that cannot be placed in the folder is taken back; the
+      // user sees why the system could not tell its path.
       if (create) {
         FILE_DISPOSITION_INFO dispose{};
         dispose.DeleteFile = TRUE;
         SetFileInformationByHandle(handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
       }
-      Fail(err, ERROR_CANT_ACCESS_FILE);
+      Fail(err, elsewhere ? ERROR_CANT_ACCESS_FILE : code);
       return nullptr;
     }
   }
   return std::make_unique<Win32File>(handle.release(), create);
 }
 
+// The root of the volume that holds `path` (a "\\?\" path) in the form
+// the volume queries take: "E:\", "\\server\share\", a folder mount point
+// or a volume GUID path, with a trailing backslash. Empty when the system
+// cannot tell.
+std::wstring VolumeRootOf(const std::wstring& path) {
+  std::wstring root(path.size() + 2, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+  root.resize(wcslen(root.c_str()));
+  if (root.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    root = L"\\\\" + root.substr(8);
+  } else if (root.rfind(L"\\\\?\\", 0) == 0 && root.size() > 5 && root[5] == L':') {
+    root.erase(0, 4);
+  }
+  return root.empty() ? root : WithTrailingBackslash(root);
+}
+
+// Whether unbuffered reads of the open file `handle` at `path` go to the
+// medium rather than to a cache beyond this PC (windows_volume_class.h).
+bool ReadsReachMedium(HANDLE handle, const std::wstring& path) {
+  wchar_t fileSystem[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                                     static_cast<DWORD>(std::size(fileSystem)))) {
+    return false;
+  }
+  const std::wstring root = VolumeRootOf(path);
+  return !root.empty() &&
+         UnbufferedReadsReachMedium(NarrowToUtf8(fileSystem), GetDriveTypeW(root.c_str()));
+}
+
 bool FlushWide(const std::wstring& wide) {
-  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses the
-  // system's cache: only data still on its way to the medium matters.
+  // Test files are read with FILE_FLAG_NO_BUFFERING, which bypasses this
+  // PC's cache: data still on its way to the medium matters, and whether
+  // something beyond this PC may answer the reads.
   Handle writable(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (writable.valid()) return FlushFileBuffers(writable.get()) != 0;
+  if (writable.valid()) {
+    return FlushFileBuffers(writable.get()) != 0 && ReadsReachMedium(writable.get(), wide);
+  }
   // A write-protected medium holds nothing that waits to be written.
   const DWORD code = GetLastError();
   if (code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT) return false;
   Handle readable(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  return readable.valid();
+  return readable.valid() && ReadsReachMedium(readable.get(), wide);
 }
 
 bool AnyNameIn(const std::wstring& folder, const std::string& extension) {
@@ -282,18 +340,12 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
   // Two media may share a serial number (copied images); the volume's GUID
   // path tells them apart where the system has one (not for network shares).
   uint64_t guidHash = 0;
-  std::wstring mountPoint(folder.size() + 2, L'\0');
-  if (GetVolumePathNameW(folder.c_str(), mountPoint.data(), static_cast<DWORD>(mountPoint.size()))) {
-    mountPoint.resize(wcslen(mountPoint.c_str()));
-    // The lookup takes "E:\" or a folder mount point, not the prefixed form.
-    if (mountPoint.rfind(L"\\\\?\\", 0) == 0 && mountPoint.size() > 5 && mountPoint[5] == L':') {
-      mountPoint.erase(0, 4);
-    }
-    wchar_t guidPath[64] = {};
-    if (GetVolumeNameForVolumeMountPointW(WithTrailingBackslash(mountPoint).c_str(), guidPath,
-                                          static_cast<DWORD>(std::size(guidPath)))) {
-      guidHash = HashText(guidPath);
-    }
+  const std::wstring mountPoint = VolumeRootOf(folder);
+  wchar_t guidPath[64] = {};
+  if (!mountPoint.empty() &&
+      GetVolumeNameForVolumeMountPointW(mountPoint.c_str(), guidPath,
+                                        static_cast<DWORD>(std::size(guidPath)))) {
+    guidHash = HashText(guidPath);
   }
   *id = (guidHash << 32) ^ serial;
   return true;
@@ -305,23 +357,26 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
 // against the folder after the open.
 class Win32Folder final : public Folder {
  public:
-  Win32Folder(HANDLE handle, std::wstring path, std::wstring finalPath)
-      : m_handle(handle), m_path(std::move(path)), m_finalPath(std::move(finalPath)) {}
+  Win32Folder(HANDLE handle, std::wstring path, std::wstring finalPath, DWORD nameFlag)
+      : m_handle(handle),
+        m_path(std::move(path)),
+        m_finalPath(std::move(finalPath)),
+        m_nameFlag(nameFlag) {}
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, OpenMode::kCreate, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kCreate, m_finalPath, m_nameFlag, err);
   }
   std::unique_ptr<File> OpenExisting(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, OpenMode::kRead, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kRead, m_finalPath, m_nameFlag, err);
   }
   std::unique_ptr<File> OpenForUpdate(const std::string& name, SystemError* err) override {
     std::wstring wide;
     if (!PathOf(name, &wide, err)) return nullptr;
-    return OpenWide(wide, OpenMode::kUpdate, m_finalPath, err);
+    return OpenWide(wide, OpenMode::kUpdate, m_finalPath, m_nameFlag, err);
   }
   bool DropCachedData(const std::string& name) override {
     std::wstring wide;
@@ -368,6 +423,7 @@ class Win32Folder final : public Folder {
   Handle m_handle;
   std::wstring m_path;
   std::wstring m_finalPath;
+  DWORD m_nameFlag;  // how m_finalPath was told; its files are told the same way
 };
 
 }  // namespace
@@ -378,6 +434,7 @@ SystemError Win32Error(uint32_t code) {
   switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+    case kErrorDiskQuotaExceeded:
       err.condition = ErrorCondition::kDiskFull;
       break;
     case ERROR_FILE_NOT_FOUND:
@@ -489,14 +546,23 @@ std::unique_ptr<Folder> Win32Platform::OpenFolder(const std::string& path, Syste
     Fail(err, ERROR_PATH_NOT_FOUND);  // as a file on the way to a name
     return nullptr;
   }
-  std::wstring finalPath = FinalPathOf(handle.get());
+  // A file server answers the normalised name only when every folder on the
+  // share's path may be listed (else ERROR_ACCESS_DENIED); the name as
+  // opened still shows where a junction led.
+  DWORD nameFlag = FILE_NAME_NORMALIZED;
+  std::wstring finalPath = FinalPathOf(handle.get(), nameFlag);
+  if (finalPath.empty() && GetLastError() == ERROR_ACCESS_DENIED) {
+    nameFlag = FILE_NAME_OPENED;
+    finalPath = FinalPathOf(handle.get(), nameFlag);
+  }
   if (finalPath.empty() && GetLastError() == ERROR_MORE_DATA) finalPath = wide;
   while (finalPath.size() > 1 && finalPath.back() == L'\\') finalPath.pop_back();
   if (finalPath.empty()) {
     FailWithLastError(err);
     return nullptr;
   }
-  return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath));
+  return std::make_unique<Win32Folder>(handle.release(), std::move(wide), std::move(finalPath),
+                                       nameFlag);
 }
 
 std::string Win32Platform::ErrorText(const SystemError& err) {

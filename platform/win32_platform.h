@@ -22,9 +22,16 @@
 // OpenFolder holds a handle to the folder whose share mode leaves out
 // FILE_SHARE_DELETE: while a run holds it, the folder can be neither renamed
 // nor removed. Its files are opened by path and then checked against the
-// folder (GetFinalPathNameByHandleW), so a junction that was swapped in
-// before the handle was taken is refused (ERROR_CANT_ACCESS_FILE; a new file
-// found elsewhere is deleted again).
+// folder (GetFinalPathNameByHandleW, the paths on the volume's device, which
+// need no drive letter), so a junction that was swapped in before the handle
+// was taken is refused (ERROR_CANT_ACCESS_FILE; a new file found elsewhere
+// is deleted again). Where the system cannot tell a file's path, the open
+// fails with the system's code for that.
+//
+// DropCachedData flushes the file and answers true only on a local drive
+// with a file system of the system's own drivers (windows_volume_class.h):
+// a file server or a user-mode file system may answer unbuffered reads
+// from a cache of its own.
 //
 // Error codes map to conditions in one place (Win32Error in the .cpp); the
 // code kept is the GetLastError value, and ErrorText is FormatMessageW's text

@@ -33,7 +33,11 @@ void RunController::Start(const StartDecision& decision) {
   m_started = true;
   m_job.PrepareRun(decision.run, decision.seen);
   try {
-    m_worker = m_starter([this] { WorkerThreadProc(&m_job, &m_relay); });
+    m_worker = m_starter([this] {
+      // The worker holds it: on Windows it belongs to the thread that set it.
+      const SleepBlock awake;
+      WorkerThreadProc(&m_job, &m_relay);
+    });
   } catch (const std::exception& e) {
     // Without a worker nothing else would ever end the run.
     m_job.SetErrorText(ThreadStartFailedText(e.what()));

@@ -9,10 +9,13 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/test_job.h"
+#include "platform/folder_path.h"
 #include "platform/system_services.h"
+#include "platform/transfer_queue.h"
 #include "platform/win32_platform.h"
 #include "tests/platform/test_backends.h"
 #include "tests/platform/path_calls.h"
@@ -90,6 +93,28 @@ TEST(Win32Platform, TestFileNamesJoinTheFolderWithABackslash) {
   }
 }
 
+TEST(Win32Platform, TypedFoldersResolveToThePathThatIsTested) {
+  Win32Platform platform;
+  CTestJob job(platform);
+  struct Case {
+    const char* typed;
+    const char* firstFile;
+  };
+  const Case cases[] = {
+      {"E:", "E:\\1.zdl"},  // the root, not the drive's current folder
+      {"E:/tests/", "E:\\tests\\1.zdl"},
+      {"E:\\tests\\..\\other", "E:\\other\\1.zdl"},
+      {"E:\\", "E:\\1.zdl"},
+      {"\\\\server\\share", "\\\\server\\share\\1.zdl"},
+      {"\\\\?\\E:\\x", "\\\\?\\E:\\x\\1.zdl"},
+  };
+  for (const Case& c : cases) {
+    const std::string resolved = ResolvedFolderPath(c.typed);
+    job.SetTargetDir(resolved.c_str());
+    EXPECT_EQ(job.TestFileName(1), c.firstFile) << c.typed;
+  }
+}
+
 TEST(Win32Platform, ErrorCodesMapToTheConditionsTheEngineDecidesOn) {
   struct Case {
     uint32_t code;
@@ -98,6 +123,7 @@ TEST(Win32Platform, ErrorCodesMapToTheConditionsTheEngineDecidesOn) {
   const Case cases[] = {
       {ERROR_DISK_FULL, ErrorCondition::kDiskFull},
       {ERROR_HANDLE_DISK_FULL, ErrorCondition::kDiskFull},
+      {1295, ErrorCondition::kDiskFull},  // the user's quota exhausted
       {ERROR_FILE_NOT_FOUND, ErrorCondition::kFileNotFound},
       {ERROR_PATH_NOT_FOUND, ErrorCondition::kFileNotFound},
       {ERROR_FILE_EXISTS, ErrorCondition::kFileExists},
@@ -193,6 +219,88 @@ TEST(Win32Platform, NoOtherProgramOpensAFileWhileARunHoldsIt) {
   CloseHandle(other);
 }
 
+// A virus scanner holds a just-written file for a moment; one that keeps it
+// still makes the open fail with the system's code.
+TEST(Win32Platform, AVerifyOpenWaitsBrieflyForAnotherProgramsHandle) {
+  TempFolder temp;
+  Win32Platform platform;
+  const std::string path = temp.path() + "\\1.zdl";
+  SystemError err;
+  auto file = CreateNewAt(platform, path, &err);
+  ASSERT_NE(file, nullptr) << err.code;
+  ASSERT_TRUE(file->Close(&err)) << err.code;
+  const auto holdFor = [&](DWORD ms) {
+    HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    return std::thread([other, ms] {
+      Sleep(ms);
+      CloseHandle(other);
+    });
+  };
+  std::thread scanner = holdFor(300);
+  file = OpenExistingAt(platform, path, &err);
+  EXPECT_NE(file, nullptr) << err.code;
+  scanner.join();
+  file.reset();
+
+  scanner = holdFor(3000);
+  file = OpenExistingAt(platform, path, &err);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(err.code, uint32_t{ERROR_SHARING_VIOLATION});
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  scanner.join();
+}
+
+// How many handles this process holds. Wine answers GetProcessHandleCount
+// with 0; there every handle number in use is asked for instead.
+DWORD HandlesHeld() {
+  DWORD count = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+  for (uintptr_t number = 4; number < (uintptr_t{1} << 14); number += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(number), &flags)) ++count;
+  }
+  return count;
+}
+
+// A verify reads every file through a queue of its own, whose threads live
+// for that file only: whatever a transfer takes from the system must be
+// given back by the thread's end, or a long verify runs out of handles.
+TEST(Win32Platform, QueuedTransfersGiveBackEveryHandle) {
+  TempFolder temp;
+  Win32Platform platform;
+  const std::string path = temp.path() + "\\1.zdl";
+  constexpr size_t kUnits = 4;
+  auto buffers = AllocateTransferBuffer(kUnit * kUnits);
+  SystemError err;
+  {
+    auto file = CreateNewAt(platform, path, &err);
+    ASSERT_NE(file, nullptr) << err.code;
+    ASSERT_TRUE(file->Write(buffers.get(), kUnit * kUnits, &err)) << err.code;
+    ASSERT_TRUE(file->Close(&err)) << err.code;
+  }
+  const auto verifyOnce = [&] {
+    auto file = OpenExistingAt(platform, path, &err);
+    ASSERT_NE(file, nullptr) << err.code;
+    auto queue = file->Queue(4);
+    for (size_t i = 0; i < kUnits; ++i) {
+      queue->Submit(TransferQueue::Kind::kRead, buffers.get() + i * kUnit, kUnit, i * kUnit, i);
+    }
+    for (size_t i = 0; i < kUnits; ++i) {
+      const TransferQueue::Done done = queue->WaitOne();
+      EXPECT_TRUE(done.ok) << done.err.code;
+      EXPECT_EQ(done.got, kUnit);
+    }
+  };
+  verifyOnce();  // whatever the system sets up once per process
+  const DWORD before = HandlesHeld();
+  for (int file = 0; file < 50; ++file) verifyOnce();
+  const DWORD after = HandlesHeld();
+  // 50 files on 4 threads each: a handle kept per thread would be 200.
+  EXPECT_LE(after, before + 10) << "before " << before << ", after " << after;
+}
+
 TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns) {
   auto buffer = AllocateTransferBuffer(kUnit + 1);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.get()) % PageSize(), 0u);
@@ -203,6 +311,32 @@ TEST(Win32SystemServices, TransferBuffersArePageAlignedAndZeroedAndTheClockRuns)
   const uint64_t before = QueryTicks();
   Sleep(20);
   EXPECT_GT(QueryTicks(), before);
+}
+
+TEST(Win32SystemServices, OnlyTheWorkerRunsTimeCritical) {
+  int worker = 0;
+  int transfers = 0;
+  std::thread([&] {
+    RaiseThreadPriority();
+    worker = GetThreadPriority(GetCurrentThread());
+  }).join();
+  std::thread([&] {
+    RaiseTransferThreadPriority();
+    transfers = GetThreadPriority(GetCurrentThread());
+  }).join();
+  EXPECT_EQ(worker, THREAD_PRIORITY_TIME_CRITICAL);
+  EXPECT_EQ(transfers, THREAD_PRIORITY_HIGHEST);
+}
+
+// SetThreadExecutionState answers the state before the call, so each
+// question sets a state too: the last one leaves none behind.
+TEST(Win32SystemServices, ASleepBlockKeepsTheSystemAwakeUntilItEnds) {
+  constexpr EXECUTION_STATE kAwake = ES_CONTINUOUS | ES_SYSTEM_REQUIRED;
+  {
+    const SleepBlock awake;
+    EXPECT_EQ(SetThreadExecutionState(kAwake) & kAwake, kAwake);
+  }
+  EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS) & ES_SYSTEM_REQUIRED, 0u);
 }
 
 }  // namespace
