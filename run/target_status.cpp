@@ -65,8 +65,8 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
   status.testDataMB = job.GetTestDataMB();
-  if (Folder* folder = job.OpenedTargetFolder()) {
-    status.leftovers = Canary::Leftovers(*folder);
+  if (Folder* opened = job.OpenedTargetFolder()) {
+    status.leftovers = Canary::Leftovers(*opened);
     std::sort(status.leftovers.begin(), status.leftovers.end());
     if (!status.leftovers.empty()) status.leftoverLine = LeftoverCanaryText(status.leftovers);
   }

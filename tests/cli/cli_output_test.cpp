@@ -84,7 +84,7 @@ TEST(CliOutput, BellRingsOnATerminalOnly) {
       RunCli({"--json", "verify", dir, "--bell"}, other.output());
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(run.out.find('\a'), std::string::npos);
-  EXPECT_NO_THROW((void)nlohmann::json::parse(run.out));
+  EXPECT_FALSE(nlohmann::json::parse(run.out, nullptr, false).is_discarded());
 }
 
 TEST(JsonText, KeepsUtf8AndEscapesEverythingElseReversibly) {

@@ -313,7 +313,7 @@ TEST(CliRun, LeftoverCanaryIsListedThenRemovedByTheNextWrite) {
   TempFolder folder;
   const std::string dir = folder.target().string();
   const std::string leftover = "zandrel-canary-0123456789abcdef.tmp";
-  for (const std::string name : {leftover, std::string("zandrel-canary-mine.tmp"), std::string("a.tmp")}) {
+  for (const std::string& name : {leftover, std::string("zandrel-canary-mine.tmp"), std::string("a.tmp")}) {
     std::ofstream(folder.target() / name) << "x";
   }
   const CliResult status = RunCli({"status", dir, "--json"}, folder.output());

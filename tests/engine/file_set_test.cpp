@@ -78,8 +78,10 @@ TEST(TestFileSet, DataAmountAndPresenceOnARealFolder) {
 TEST(TestFileSet, StatusAndVerifyAgreeOnANameThatIsNoTestFile) {
   const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
       {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+#ifndef _WIN32  // links and pipes of this kind are POSIX's
       {"symbolic link to 1.zdl", [](const fs::path& p) { fs::create_symlink("1.zdl", p); }},
       {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+#endif
   };
   for (const auto& [what, make] : cases) {
     SCOPED_TRACE(what);

@@ -461,7 +461,9 @@ TEST_P(PlatformContract, InjectedWriteAndReadFailuresHitTheirBytesOnly) {
   for (int i = 0; i < 2; ++i) {
     const TransferQueue::Done done = queue->WaitOne();
     EXPECT_EQ(done.ok, done.tag == 0) << done.tag;
-    if (done.tag == 1) EXPECT_EQ(done.err.condition, ErrorCondition::kIoError);
+    if (done.tag == 1) {
+      EXPECT_EQ(done.err.condition, ErrorCondition::kIoError);
+    }
   }
 }
 

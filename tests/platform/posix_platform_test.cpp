@@ -306,9 +306,13 @@ TEST(PosixPlatform, ReservedSpaceNotWrittenComesBackWhenTheFileCloses) {
       ASSERT_TRUE(file->Size(&size, &err));
       EXPECT_EQ(size, 0u);
       ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &space, &total, &err));
-      if (reserve < freeBefore) EXPECT_EQ(freeBefore - space, reserve);
+      if (reserve < freeBefore) {
+        EXPECT_EQ(freeBefore - space, reserve);
+      }
       ASSERT_TRUE(WriteUnits(*file, 2, &err));
-      if (closed) ASSERT_TRUE(file->Close(&err));
+      if (closed) {
+        ASSERT_TRUE(file->Close(&err));
+      }
       file.reset();
       ASSERT_TRUE(VolumeSpaceOf(platform, tmpfs.path(), &space, &total, &err));
       EXPECT_EQ(freeBefore - space, 2 * kUnit);
