@@ -119,8 +119,12 @@ TEST_F(ProgressDialogLogic, NotesAndTheEarlyWarningStandAboveTheBody) {
   ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) {
     return s.result.note == ProgressDialogModel::CacheNote();
   }));
+  // Stopped once something was verified: that is what the box says.
+  ASSERT_TRUE(TickUntil(progress, [this](const ProgressDialogState&) {
+    const TestProgress s = job.Snapshot();
+    return s.m_verifiedMB > 0 || s.m_verifyPass > 1;
+  }));
   progress.OnCancel();
-  // Stopped after a clean pass or more: that is what the box says.
   const ProgressDialogState& stopped = RunToEnd(progress);
   EXPECT_FALSE(stopped.close);
   EXPECT_TRUE(stopped.result.body.starts_with("Abgebrochen. Bis dahin kein fehlerhafter Sektor in "))

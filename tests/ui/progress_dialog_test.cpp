@@ -147,8 +147,14 @@ TEST_F(ProgressDialog, CancelDuringTheRunShowsWhatWasVerified) {
     bool closed = false;
     ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006), [&](CProgressDialog& progress) {
       QObject::connect(&progress, &QDialog::finished, [&] { textAtClose = progress.ResultText(); });
-      // Wait until the endless verification is under way.
-      ASSERT_TRUE(QTest::qWaitFor([this] { return m_job.Snapshot().m_verifyStarted; }, 10000));
+      // Wait until the endless verification has verified something, so
+      // that the stop has a result to show.
+      ASSERT_TRUE(QTest::qWaitFor(
+          [this] {
+            const TestProgress s = m_job.Snapshot();
+            return s.m_verifyStarted && (s.m_verifiedMB > 0 || s.m_verifyPass > 1);
+          },
+          10000));
       if (way == Way::kButton) {
         // The verify group names the pass its figures belong to.
         const QRegularExpression passTitle(U("^Prüfen \\(Durchgang (\\d+)\\)$"));

@@ -346,8 +346,14 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
   EXPECT_EQ(WindowText(progress), "Zandrel | Прогресс");
   EXPECT_EQ(ItemText(progress, IDCANCEL), "Прервать");
-  // Endless: the verify passes go on until the stop.
-  ASSERT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_VERIFY_GROUP).rfind("Проверка (проход", 0) == 0; }, 30s))
+  // Endless: the verify passes go on until the stop; stopped in the second
+  // pass, the first one's MByte were verified.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string group = ItemText(progress, IDC_VERIFY_GROUP);
+        return group.rfind("Проверка (проход", 0) == 0 && group != "Проверка (проход 1)";
+      },
+      30s))
       << ItemText(progress, IDC_VERIFY_GROUP);
   Click(progress, IDCANCEL);
   // The dialog stays with what the verify had found by the stop; OK closes.
