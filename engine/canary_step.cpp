@@ -41,7 +41,8 @@ bool RenewRunCanary(CTestJob& job, Canary& canary) {
   bool wrote = false;
   SystemError err;
   if (!canary.Renew(&verdict, &ruledOut, &wrote, &err)) {
-    job.FailJobWithSystemError(err, LangText(wrote ? MessageId::kFileWriteFailed : MessageId::kFileReadFailed),
+    job.FailJobWithSystemError(err, canary.Path(),
+                               LangText(wrote ? MessageId::kFileWriteFailed : MessageId::kFileReadFailed),
                                canary.Path(), 0ULL);
   }
   if (!ruledOut) job.NoteCacheNotRuledOut();

@@ -73,7 +73,11 @@ void CTestJob::RunJob(JobDoneTarget* window) {
       // Written anew after every test file: a medium that stops keeping
       // writes halfway still reads back an earlier run's identical files.
       auto renew = [&] {
-        if (canary && canaryKept && !StopRequested()) canaryKept = RenewRunCanary(*this, *canary);
+        if (!canary || !canaryKept || StopRequested()) return;
+        // As before every test file: a medium that went away says so, not
+        // that its canary could not be read.
+        CheckTargetVolume();
+        canaryKept = RenewRunCanary(*this, *canary);
       };
       WriteTestFiles(renew);
       renew();

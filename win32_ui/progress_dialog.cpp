@@ -1,6 +1,7 @@
 #include "win32_ui/progress_dialog.h"
 
 #include <commctrl.h>
+#include <cstring>
 #include <uxtheme.h>
 #include <windowsx.h>
 
@@ -190,12 +191,34 @@ void CProgressDialog::OnContextMenu(LPARAM where) {
 }
 
 void CProgressDialog::OnCopyToClipboard() {
-  // The edit control puts its selection on the clipboard as CF_UNICODETEXT;
-  // the selection stays visible afterwards.
+  // The whole box is selected, so the copy shows what it took.
   const HWND box = GetDlgItem(m_window, IDC_RESULT);
   SendMessageW(box, EM_SETSEL, 0, -1);
   SendMessageW(box, EM_SCROLLCARET, 0, 0);
-  SendMessageW(box, WM_COPY, 0, 0);
+  const std::wstring text = Wide(m_model.CopyText());
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  // Another program (a clipboard manager, a remote desktop) may hold the
+  // clipboard for a moment, and OpenClipboard then fails: try for half a
+  // second rather than lose the copy without a word, as WM_COPY would.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (!OpenClipboard(m_window)) {
+      Sleep(25);
+      continue;
+    }
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+      if (void* target = GlobalLock(memory)) {
+        std::memcpy(target, text.c_str(), bytes);
+        GlobalUnlock(memory);
+        // The clipboard owns the memory once it is set.
+        if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+      } else {
+        GlobalFree(memory);
+      }
+    }
+    CloseClipboard();
+    return;
+  }
 }
 
 }  // namespace zandrel

@@ -39,7 +39,10 @@ winpath() {
   printf '%s' "${p//\//\\}"
 }
 
-# Figures that differ from run to run, and the folder's own name.
+# Figures that differ from run to run, the folder's own name, a canary's
+# random name and the system's own line under a failure (its words and codes
+# are the platform's: "No such file or directory Code 2" is "Path not found.
+# Code 3" on Windows).
 normalize() {
   local dir=$1 wdir=$2
   local wjson=${wdir//\\/\\\\}
@@ -48,7 +51,9 @@ normalize() {
     -e 's/[0-9][0-9.,]* [KMGT]?Byte\/s/RATE/g' \
     -e 's/: ([0-9]+ [KMGT]?Byte), [^,]+, RATE/: \1, TIME, RATE/' \
     -e 's/"(seconds|bytes_per_second|early_samples_seconds|min|median|max)": [0-9.e+-]+/"\1": N/' \
-    -e 's/^( *)[0-9]+\.[0-9][0-9.e+-]*(,?)$/\1N\2/' |
+    -e 's/^( *)[0-9]+\.[0-9][0-9.e+-]*(,?)$/\1N\2/' \
+    -e 's#DIR(\\\\|\\|/)#DIR/#g' -e 's/zandrel-canary-[0-9a-f]{16}\.tmp/zandrel-canary-ID.tmp/g' \
+    -e 's/^\(.* Code [0-9]+\)$/(SYSTEM ERROR)/' |
     if [[ -n ${FREE_SPACE_MOVES:-} ]]; then
       # Free space that other programs change between the two runs.
       sed -E -e 's/\([0-9]+ (MByte|МБайт)\)/(FREE \1)/g' -e 's/"free_mb": [0-9]+/"free_mb": FREE/'
