@@ -43,9 +43,4 @@ std::string OutputLostText(const std::string& reason) {
                     reason);
 }
 
-std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB) {
-  return FormatText(LangText(MessageId::kStoppedWithWrongSectors),
-                    wrongSectors, verifiedMB);
-}
-
 }  // namespace zandrel::cli

@@ -31,9 +31,6 @@ std::string CacheNotRuledOutCliNote();
 // stdout could not be written; `reason` is the system's text.
 std::string OutputLostText(const std::string& reason);
 
-// A stopped verify pass that had found wrong sectors: how many so far.
-std::string StoppedWithWrongSectorsText(uint64_t wrongSectors, uint64_t verifiedMB);
-
 // The --mb value is not a plain decimal number; "%s" is the value as given.
 const char* BadAmountText();
 

@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/stop_request.h"
 #include "report/early_warning_text.h"
+#include "run/run_notes.h"
 #include "engine/sector_rules.h"
 #include "report/report.h"
 #include "texts/texts.h"
@@ -101,9 +102,9 @@ TestRunResult RunTest(CTestJob& job, const StartDecision& decision, ProgressPrin
 }
 
 std::optional<std::string> StoppedNote(const RunOutcome& outcome) {
-  const uint64_t lost = LostSectors(outcome.snapshot);
-  if (!outcome.stopped || lost == 0) return std::nullopt;
-  return StoppedWithWrongSectorsText(lost, outcome.snapshot.m_verifiedMB);
+  // The command line tells a stop only when it found wrong sectors.
+  if (LostSectors(outcome.snapshot) == 0) return std::nullopt;
+  return StoppedSummary(outcome);
 }
 
 int ExitStatusOf(const RunOutcome& outcome) {

@@ -35,9 +35,10 @@ RunNews RunNotes::Look(bool withoutDirectIo, bool cacheNotRuledOut, const TestPr
 
 std::optional<std::string> StoppedSummary(const RunOutcome& outcome) {
   const TestProgress& s = outcome.snapshot;
-  if (!outcome.stopped || !s.m_verifyStarted) return std::nullopt;
+  if (!outcome.stopped) return std::nullopt;
   const uint64_t lost = LostSectors(s);
   if (lost > 0) return FormatText(LangText(MessageId::kStoppedWithWrongSectors), lost, s.m_verifiedMB);
+  if (!s.m_verifyStarted) return std::nullopt;
   // Earlier passes of an endless verify ended clean, or it would have ended.
   const uint64_t passes = s.m_verifyPass > 1 ? s.m_verifyPass - 1 : 0;
   const uint64_t verifiedMB = passes * outcome.requestedMB + s.m_verifiedMB;
