@@ -8,6 +8,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -57,6 +62,21 @@ bool EnableDirectIo(int fd) {
 #endif
 }
 
+// ext4 waits for each direct write that extends a file before it starts
+// the next one (under the inode's lock): queued writes past the end go one
+// at a time. Measured on a RAM-backed loop device, 1 MiB writes 16 in
+// flight: 1.2 to 2.6 GiB/s extending, 4.6 to 7.6 GiB/s into a file
+// lengthened first (bench/README.md).
+bool TakesWritesPastTheEndOneByOne(int fd) {
+#if defined(__linux__)
+  struct statfs fs {};
+  return fstatfs(fd, &fs) == 0 && fs.f_type == EXT4_SUPER_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 // flock without waiting. False with *errnum set when the file is held or the
 // lock failed otherwise; a filesystem without flock leaves the file unlocked.
 bool LockExclusive(int fd, int* errnum) {
@@ -76,8 +96,11 @@ int OpenRetrying(int dirfd, const char* path, int flags, mode_t mode) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool direct, bool threadedQueue)
-      : m_fd(fd), m_direct(direct), m_threadedQueue(threadedQueue) {}
+  PosixFile(int fd, bool direct, const PosixPlatform::Options& options)
+      : m_fd(fd),
+        m_direct(direct),
+        m_threadedQueue(options.threadedQueue),
+        m_lengthenBeforeWrites(options.lengthenBeforeWrites) {}
   ~PosixFile() override {
     if (m_fd == -1) return;
     GiveBackReserve();
@@ -160,7 +183,8 @@ class PosixFile final : public File {
   // buffered file needs the cache dropping of Read and Write.
   std::unique_ptr<TransferQueue> Queue(size_t depth) override {
     if (m_direct && !m_threadedQueue) {
-      if (auto queue = MakeUringQueue(m_fd, depth)) return queue;
+      if (auto queue = MakeUringQueue(m_fd, depth,
+                                     m_lengthenBeforeWrites || TakesWritesPastTheEndOneByOne(m_fd))) return queue;
     }
     return MakeThreadedQueue(*this, depth);
   }
@@ -190,6 +214,7 @@ class PosixFile final : public File {
   int m_fd;
   bool m_direct;
   bool m_threadedQueue;
+  bool m_lengthenBeforeWrites;
   uint64_t m_position = 0;
   uint64_t m_reserved = 0;  // the file's space is set aside up to here
   uint64_t m_length = UINT64_MAX;  // unknown: a file opened for reading is never cut
@@ -228,7 +253,7 @@ std::unique_ptr<File> CreateAt(int dirfd, const std::string& path, const PosixPl
     return nullptr;
   }
   const bool direct = !options.forceBuffered && EnableDirectIo(fd);
-  auto file = std::make_unique<PosixFile>(fd, direct, options.threadedQueue);
+  auto file = std::make_unique<PosixFile>(fd, direct, options);
   file->SetLength(0);
   return file;
 }
@@ -285,7 +310,7 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlat
     DropCachedPages(fd, 0, 0);
 #endif
   }
-  return std::make_unique<PosixFile>(fd, direct, options.threadedQueue);
+  return std::make_unique<PosixFile>(fd, direct, options);
 }
 
 

@@ -56,6 +56,9 @@ class PosixPlatform final : public Platform {
     bool forceBuffered = false;
     // File::Queue always takes the threaded queue, never io_uring. For tests.
     bool threadedQueue = false;
+    // io_uring writes past a file's end lengthen the file first on every
+    // filesystem, not only where that is measured to help. For tests.
+    bool lengthenBeforeWrites = false;
   };
 
   PosixPlatform() : PosixPlatform(Options{}) {}

@@ -3,6 +3,7 @@
 #if defined(ZANDREL_HAVE_LIBURING)
 
 #include <liburing.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,8 @@ constexpr uint64_t kCancelRequest = ~uint64_t{0};
 
 class UringQueue final : public TransferQueue {
  public:
-  UringQueue(int fd, size_t depth) : m_fd(fd), m_slots(depth) {
+  UringQueue(int fd, size_t depth, bool lengthenFirst)
+      : m_fd(fd), m_slots(depth), m_lengthenFirst(lengthenFirst) {
     // Room for a cancel request beside a full queue.
     m_ready = io_uring_queue_init(static_cast<unsigned>(depth + 1), &m_ring, 0) == 0;
     for (size_t i = 0; i < depth; ++i) m_free.push_back(i);
@@ -48,6 +50,7 @@ class UringQueue final : public TransferQueue {
       m_done.push_back(done);
       return;
     }
+    if (kind == Kind::kWrite) LengthenFor(offset + len);
     const size_t index = m_free.back();
     Slot& slot = m_slots[index];
     slot = Slot{kind, buffer, len, offset, tag};
@@ -92,6 +95,7 @@ class UringQueue final : public TransferQueue {
 
  private:
   static constexpr uint64_t kNoCut = ~uint64_t{0};
+  static constexpr uint64_t kUnknownLength = ~uint64_t{0};
 
   struct Slot {
     Kind kind = Kind::kRead;
@@ -189,12 +193,31 @@ class UringQueue final : public TransferQueue {
     return done;
   }
 
+  // The file ends at `end` or later before a write up to there starts. A
+  // write that fails or is cancelled cuts the file back as before
+  // (CutBackWhenQuiet), so the file still holds only writes that came back;
+  // if lengthening fails, the write extends the file itself, only slower.
+  void LengthenFor(uint64_t end) {
+    if (!m_lengthenFirst) return;
+    if (m_length == kUnknownLength) {
+      struct stat st {};
+      if (fstat(m_fd, &st) != 0) {
+        m_lengthenFirst = false;
+        return;
+      }
+      m_length = static_cast<uint64_t>(st.st_size);
+    }
+    if (end <= m_length) return;
+    if (RetryOnInterrupt([&] { return ftruncate(m_fd, static_cast<off_t>(end)); }) == 0) m_length = end;
+  }
+
   // Once no write is in flight, a file with a failed write is cut back to
   // where that write began.
   void CutBackWhenQuiet() {
     if (m_cutAt == kNoCut || m_writesInFlight > 0 || m_cutDone == m_cutAt) return;
     RetryOnInterrupt([&] { return ftruncate(m_fd, static_cast<off_t>(m_cutAt)); });
     m_cutDone = m_cutAt;
+    m_length = m_cutAt;
   }
 
   const int m_fd;
@@ -209,13 +232,15 @@ class UringQueue final : public TransferQueue {
   bool m_cancelled = false;
   uint64_t m_cutAt = kNoCut;
   uint64_t m_cutDone = kNoCut;
+  bool m_lengthenFirst;
+  uint64_t m_length = kUnknownLength;  // as lengthened by this queue
 };
 
 }  // namespace
 
-std::unique_ptr<TransferQueue> MakeUringQueue(int fd, size_t depth) {
+std::unique_ptr<TransferQueue> MakeUringQueue(int fd, size_t depth, bool lengthenFirst) {
   if (depth == 0) depth = 1;
-  auto queue = std::make_unique<UringQueue>(fd, depth);
+  auto queue = std::make_unique<UringQueue>(fd, depth, lengthenFirst);
   if (!queue->Ready()) return nullptr;
   return queue;
 }
@@ -226,7 +251,7 @@ std::unique_ptr<TransferQueue> MakeUringQueue(int fd, size_t depth) {
 
 namespace zandrel {
 
-std::unique_ptr<TransferQueue> MakeUringQueue(int, size_t) { return nullptr; }
+std::unique_ptr<TransferQueue> MakeUringQueue(int, size_t, bool) { return nullptr; }
 
 }  // namespace zandrel
 

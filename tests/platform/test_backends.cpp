@@ -132,6 +132,11 @@ std::vector<BackendFactory> QueueBackends() {
                         options.threadedQueue = true;
                         return std::make_unique<SystemBackend>(options);
                       }});
+  backends.push_back({std::string(kSystemBackendName) + "LengthenFirst", [] {
+                        PosixPlatform::Options options;
+                        options.lengthenBeforeWrites = true;
+                        return std::make_unique<SystemBackend>(options);
+                      }});
 #endif
   return backends;
 }
