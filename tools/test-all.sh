@@ -2,9 +2,9 @@
 # Installs what is missing, builds everything and runs every test: once in a
 # normal build (GUI included, on the offscreen Qt platform), once more every
 # test but the e2e ones (GUI included) under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the engine with its suite under clang's
-# thread-safety analysis, the engine, command-line and GUI suites, where
-# the worker meets the front ends, under ThreadSanitizer, and the Windows
+# UndefinedBehaviorSanitizer, the engine, command-line and GUI suites, where
+# the worker meets the front ends, under ThreadSanitizer in a clang build
+# that also checks the thread-safety annotations, and the Windows
 # build's suites under Wine; then makes the packages and checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,17 +22,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 
-# Clang checks what guards the state that the worker shares with the
-# interface (GUARDED_BY, REQUIRES in engine/): the engine and its tests only.
-CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety" \
-  -DZANDREL_BUILD_GUI=OFF -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
-cmake --build build-clang -j"$jobs" --target zandrel_engine zandrel_engine_tests
-build-clang/tests/engine/zandrel_engine_tests
-
-# Only the suites that run a worker beside a front end are built here.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZANDREL_SANITIZE=thread \
+# The suites that run a worker beside a front end, under ThreadSanitizer,
+# built with clang, which also checks what guards the state that the worker
+# shares with the interface (GUARDED_BY, REQUIRES): one build for both.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZANDREL_SANITIZE=thread -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety" \
   -DZANDREL_BUILD_BENCH=OFF -DZANDREL_BUILD_TOOLS=OFF
 cmake --build build-tsan -j"$jobs" \
   --target zandrel_engine_tests zandrel_cli_tests zandrel-cli zandrel_dialog_logic_tests zandrel_ui_tests
