@@ -22,7 +22,9 @@
 
 #include "tests/windows/gui/gui_driver.h"
 #include "dialog_logic/control_ids.h"
+#include "texts/texts.h"
 #include "win32_ui/command_ids.h"
+#include "win32_ui/wide_text.h"
 
 namespace zandrel::gui_test {
 namespace {
@@ -363,6 +365,68 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   Click(progress, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 30s)) << "the dialog stayed open";
   EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
+}
+
+// The progress dialog's template as zandrel.exe carries it, made into a
+// hidden dialog of this process: its controls have the program's layout and
+// font, and a font handle of another process could not be measured.
+class TemplateDialog {
+ public:
+  explicit TemplateDialog(int templateId) {
+    m_module = LoadLibraryExW(ZandrelExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!m_module) return;
+    const HRSRC resource = FindResourceW(m_module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    const HGLOBAL loaded = resource ? LoadResource(m_module, resource) : nullptr;
+    const auto* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    if (!dialogTemplate) return;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    m_window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, nullptr,
+                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  }
+  ~TemplateDialog() {
+    if (m_window) DestroyWindow(m_window);
+    if (m_module) FreeLibrary(m_module);
+  }
+  TemplateDialog(const TemplateDialog&) = delete;
+  TemplateDialog& operator=(const TemplateDialog&) = delete;
+  HWND Window() const { return m_window; }
+
+ private:
+  HMODULE m_module = nullptr;
+  HWND m_window = nullptr;
+};
+
+// The width `text` takes in `control`'s font.
+int TextWidth(HWND control, const std::string& text) {
+  const std::wstring wide = Wide(text);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+// A push button draws its caption centred inside its edge and focus frame;
+// a longer one loses both ends ("rd abgebrochen").
+TEST(Win32Layout, EveryCaptionOfTheProgressDialogsCancelButtonFits) {
+  ASSERT_FALSE(ZandrelExe().empty()) << "ZANDREL_EXE is not set";
+  const TemplateDialog dialog(IDD_PROGRESS);
+  ASSERT_TRUE(dialog.Window()) << GetLastError();
+  const HWND button = GetDlgItem(dialog.Window(), IDCANCEL);
+  ASSERT_TRUE(button);
+  RECT client;
+  GetClientRect(button, &client);
+  const int room = client.right - 2 * 2 * GetSystemMetrics(SM_CXEDGE);
+  for (const Language language : {Language::kGerman, Language::kSecond, Language::kEnglish}) {
+    for (const std::string& caption :
+         {std::string("OK"), std::string(TextIn(MessageId::kCancel, language)),
+          std::string(TextIn(MessageId::kStopping, language))}) {
+      EXPECT_LE(TextWidth(button, caption), room) << caption;
+    }
+  }
 }
 
 }  // namespace
