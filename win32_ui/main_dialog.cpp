@@ -5,6 +5,7 @@
 #include "win32_ui/message_box.h"
 #include "win32_ui/progress_dialog.h"
 #include "win32_ui/wide_text.h"
+#include "win32_ui/window_placement.h"
 
 namespace zandrel {
 
@@ -83,6 +84,7 @@ void CZandrelDlg::OnInitDialog() {
   // The task bar and Alt+Tab show the big one.
   SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   Draw(m_model.OnInitDialog());
+  CentreWindow(m_window);  // no owner: the work area's middle
 }
 
 void CZandrelDlg::OnCommand(int id, int code) {

@@ -8,6 +8,7 @@
 #include "dialog_logic/run_end_notice.h"
 #include "win32_ui/command_ids.h"
 #include "win32_ui/wide_text.h"
+#include "win32_ui/window_placement.h"
 
 namespace zandrel {
 
@@ -65,6 +66,7 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
     self->m_endPoster.Attach(window);
     self->m_shell.Attach(self->m_instance, window);
     self->Draw(self->m_model.OnInitDialog());
+    CentreWindow(window);
     return TRUE;  // the focus goes to the first tab stop, Cancel
   }
   auto* self = reinterpret_cast<CProgressDialog*>(GetWindowLongPtrW(window, DWLP_USER));

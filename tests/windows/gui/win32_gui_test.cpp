@@ -1,7 +1,8 @@
 // zandrel.exe under Wine, driven from outside through its control numbers:
 // the start state, the language switch, the About box, the status of a
 // folder, the refusals, a write + verify to its end, a damaged sector shown
-// in light red, the speed chart, and a stop while running.
+// in light red, the speed chart, a stop while running, where the dialogs open,
+// and the Cancel button's room for its captions.
 //
 // Environment: ZANDREL_EXE, the program (a Linux path; Wine's Z: drive).
 // ZANDREL_SCREENSHOTS, when set, names a folder (Linux path) that receives
@@ -13,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -365,6 +367,94 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   Click(progress, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 30s)) << "the dialog stayed open";
   EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
+}
+
+RECT WindowRect(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return frame;
+}
+
+// `window` sits in the middle of `over`, moved into its monitor's work area
+// where it would stick out; within two pixels.
+void ExpectCentredOver(HWND window, const RECT& over, const char* what) {
+  SCOPED_TRACE(what);
+  ASSERT_TRUE(window);
+  const RECT frame = WindowRect(window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  const auto expected = [](LONG from, LONG to, LONG size, LONG low, LONG high) {
+    return std::max(low, std::min(from + (to - from - size) / 2, high - size));
+  };
+  const LONG width = frame.right - frame.left;
+  const LONG height = frame.bottom - frame.top;
+  EXPECT_NEAR(frame.left, expected(over.left, over.right, width, work.left, work.right), 2);
+  EXPECT_NEAR(frame.top, expected(over.top, over.bottom, height, work.top, work.bottom), 2);
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
+  EXPECT_LE(frame.right, work.right);
+  EXPECT_LE(frame.bottom, work.bottom);
+}
+
+// Each dialog opens over its owner, the main dialog in the middle of the
+// work area; one that would stick out of the work area is moved into it.
+TEST_F(Win32GuiTest, DialogsOpenCentredOverTheirOwnerInsideTheWorkArea) {
+  HWND main = Start();
+  ASSERT_TRUE(main);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor));
+  ExpectCentredOver(main, monitor.rcWork, "main dialog");
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
+
+  // Where the user moved the main dialog: well inside the screen, and half
+  // off its left edge.
+  const POINT mainPlaces[] = {{40, 60}, {-300, 200}};
+  for (const POINT& place : mainPlaces) {
+    SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+    SetWindowPos(main, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(main).left == place.x; }));
+    const RECT mainRect = WindowRect(main);
+
+    PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = m_program->FindWindowTitled("Info über Zandrel")) != nullptr; }));
+    ExpectCentredOver(about, mainRect, "About box");
+    Click(about, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+
+    SetItemText(main, IDC_AMOUNT, "0");
+    Click(main, IDC_WRITE_VERIFY);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = m_program->FindMessageBox()) != nullptr; }));
+    ExpectCentredOver(box, mainRect, "message box");
+    ZandrelProcess::CloseMessageBox(box);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  }
+
+  // The progress dialog, taller than the main dialog, over it at the
+  // screen's edge; the speed chart beside it stays on the screen.
+  const RECT mainRect = WindowRect(main);
+  SetItemText(main, IDC_AMOUNT, "1");
+  Click(main, IDC_WRITE_VERIFY);
+  EXPECT_NE(TakeMessageBox(), "<no message box>");
+  HWND progress = WaitForFinishedRun();
+  ASSERT_TRUE(progress);
+  ExpectCentredOver(progress, mainRect, "progress dialog");
+  PostMessageW(progress, WM_COMMAND, IDM_SPEED_CHART, 0);
+  HWND chart = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (chart = m_program->FindWindowTitled("Zandrel | Geschwindigkeit über den Datenträger")) != nullptr;
+  }));
+  const RECT chartRect = WindowRect(chart);
+  EXPECT_GE(chartRect.left, monitor.rcWork.left);
+  EXPECT_GE(chartRect.top, monitor.rcWork.top);
+  EXPECT_LE(chartRect.right, monitor.rcWork.right);
+  EXPECT_LE(chartRect.bottom, monitor.rcWork.bottom);
+  CloseProgress(progress);
 }
 
 // The progress dialog's template as zandrel.exe carries it, made into a
