@@ -369,6 +369,45 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
 }
 
+// The answer of `window` to a message sent from here; `fallback` when it
+// does not answer within ten seconds.
+LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT fallback) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &answer)) return fallback;
+  return static_cast<LRESULT>(answer);
+}
+
+// Windows asks before it ends the session: a running test says no (and gives
+// its reason); once the session ends all the same, the worker has stopped,
+// closed its file and removed the canary before the message returns.
+TEST_F(Win32GuiTest, SessionEndWaitsForTheRunningTest) {
+  HWND main = Start();
+  ASSERT_TRUE(main);
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
+  SetItemText(main, IDC_AMOUNT, "4");
+  Click(main, IDC_ENDLESS);
+  Click(main, IDC_WRITE_VERIFY);
+  EXPECT_NE(TakeMessageBox(), "<no message box>");
+  HWND progress = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_VERIFY_GROUP).rfind("Prüfen (Durchgang", 0) == 0; }, 30s));
+
+  EXPECT_EQ(SendAndWait(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, -1), FALSE);
+  EXPECT_EQ(SendAndWait(progress, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, -1), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(m_folder)) {
+    if (entry.path().filename().string().rfind("zandrel-canary-", 0) == 0) left.push_back(entry.path().string());
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress) || ItemText(progress, IDCANCEL) == "OK"; }));
+  // Without a run the session may end.
+  if (IsWindow(progress)) {
+    EXPECT_NE(SendAndWait(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, 0), FALSE);
+  }
+  EXPECT_NE(SendAndWait(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, 0), FALSE);
+}
+
 RECT WindowRect(HWND window) {
   RECT frame{};
   GetWindowRect(window, &frame);
