@@ -24,8 +24,11 @@
 
 #include "tests/windows/gui/gui_driver.h"
 #include "dialog_logic/control_ids.h"
+#include "engine/test_job.h"
+#include "platform/sim_volume.h"
 #include "texts/texts.h"
 #include "win32_ui/command_ids.h"
+#include "win32_ui/speed_chart_window.h"
 #include "win32_ui/wide_text.h"
 
 namespace zandrel::gui_test {
@@ -555,6 +558,53 @@ TEST(Win32Layout, EveryCaptionOfTheProgressDialogsCancelButtonFits) {
           std::string(TextIn(MessageId::kStopping, language))}) {
       EXPECT_LE(TextWidth(button, caption), room) << caption;
     }
+  }
+}
+
+// Windows gives every monitor its own scale only to a program that asks
+// for it in its manifest.
+TEST(Win32Dpi, TheManifestAsksForPerMonitorScaling) {
+  ASSERT_FALSE(ZandrelExe().empty()) << "ZANDREL_EXE is not set";
+  const HMODULE module =
+      LoadLibraryExW(ZandrelExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_TRUE(module);
+  const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_TRUE(resource);
+  const HGLOBAL loaded = LoadResource(module, resource);
+  const auto* bytes = static_cast<const char*>(LockResource(loaded));
+  const std::string manifest(bytes, SizeofResource(module, resource));
+  FreeLibrary(module);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
+}
+
+// The speed chart, a window of its own, moved to a monitor of another
+// scale: it takes the rectangle the system suggests (the dialogs leave that
+// to the dialog manager).
+TEST(Win32Dpi, TheSpeedChartTakesTheSuggestedRectangleOnADpiChange) {
+  const TemplateDialog progress(IDD_PROGRESS);
+  ASSERT_TRUE(progress.Window());
+  SimVolume volume(64 << 20);
+  CTestJob job(volume);
+  CSpeedChartWindow chart(job);
+  chart.Show(GetModuleHandleW(nullptr), progress.Window());
+  HWND window = nullptr;
+  for (HWND found = FindWindowW(L"ZandrelSpeedChart", nullptr); found && !window;
+       found = FindWindowExW(nullptr, found, L"ZandrelSpeedChart", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    if (process == GetCurrentProcessId()) window = found;
+  }
+  ASSERT_TRUE(window);
+  for (const UINT dpi : {144u, 96u}) {
+    RECT suggested{100, 80, 100 + static_cast<LONG>(MulDiv(640, dpi, 96)), 80 + static_cast<LONG>(MulDiv(360, dpi, 96))};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const RECT frame = WindowRect(window);
+    EXPECT_EQ(frame.left, suggested.left) << dpi;
+    EXPECT_EQ(frame.top, suggested.top) << dpi;
+    EXPECT_EQ(frame.right, suggested.right) << dpi;
+    EXPECT_EQ(frame.bottom, suggested.bottom) << dpi;
+    UpdateWindow(window);  // paints with the font made for the new scale
   }
 }
 
