@@ -36,7 +36,8 @@
 
 /* Progress dialog (129) */
 #define SIZE_IDD_PROGRESS 258, 180
-#define RECT_IDCANCEL 201, 159, 50, 14
+/* Wide enough for "Wird abgebrochen …", which 50 clipped at both ends. */
+#define RECT_IDCANCEL 171, 159, 80, 14
 #define RECT_IDC_PROGRESS_BAR 7, 137, 244, 14
 #define RECT_IDC_RESULT 7, 54, 244, 78
 #define RECT_IDC_WRITE_AMOUNT 12, 19, 103, 8

@@ -40,6 +40,8 @@ std::string ProgressDialogModel::SpeedChartMenuText() {
   return LangText(MessageId::kSpeedChartMenu);
 }
 
+std::string ProgressDialogModel::ShutdownBlockReason() { return LangText(MessageId::kShutdownBlockReason); }
+
 const ProgressDialogState& ProgressDialogModel::OnInitDialog() {
   // The figures stay empty until the first tick.
   for (const int id : kFigures) Control(id).text.clear();
@@ -104,6 +106,12 @@ const ProgressDialogState& ProgressDialogModel::OnCancel() {
   m_stopping = true;
   Relabel();
   return m_state;
+}
+
+bool ProgressDialogModel::OnSessionEnd(std::chrono::milliseconds wait) {
+  if (m_run.Ended()) return true;
+  OnCancel();
+  return m_run.WaitForEnd(wait);
 }
 
 void ProgressDialogModel::Relabel() {

@@ -9,6 +9,7 @@
 // ends the dialog when close is set. All calls on the interface thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,14 @@ class ProgressDialogModel {
   // closing once it has ended.
   const ProgressDialogState& OnCancel();
 
+  // The session ends (log-off, shutdown): a running test is asked to stop,
+  // as by Cancel, and its worker gets at most `wait` to finish the unit in
+  // hand and close its file before the system ends the process. True when
+  // the run has ended by then.
+  bool OnSessionEnd(std::chrono::milliseconds wait);
+  // The test started by OnInitDialog is running: its end has not arrived.
+  bool Running() const { return !m_run.Ended(); }
+
   // What the copy button puts on the clipboard: the result box's whole text.
   std::string CopyText() const { return m_state.result.Text(); }
 
@@ -88,6 +97,8 @@ class ProgressDialogModel {
   static std::string DirectIoNote();
   static std::string CacheNote();
   static std::string SpeedChartMenuText();
+  // Why a shutdown should wait, while a test runs.
+  static std::string ShutdownBlockReason();
 
  private:
   void Relabel();

@@ -48,6 +48,12 @@ void CTestJob::VerifyPass() {
     const bool cacheDropped = TargetFolder().DropCachedData(leaf);
     SystemError err;
     std::unique_ptr<File> file = TargetFolder().OpenExisting(leaf, &err);
+    // A medium pulled since the check above makes the next file look missing
+    // or unreadable: asked again, it says it went away rather than that the
+    // set ended short. A set read whole stands.
+    if (!file && (err.condition != ErrorCondition::kFileNotFound || offset / UNIT_BYTES != expectedMB)) {
+      CheckTargetVolume();
+    }
     // Only the last file may be short: one cut while the verify ran, with
     // test data expected and a later file behind it, would shift every offset
     // after it and make a genuine medium look like a counterfeit.

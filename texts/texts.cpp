@@ -307,6 +307,11 @@ constexpr Row kRows[] = {
      {"Geschwindigkeit über den Datenträger anzeigen",
       "Показать скорость по всему диску",
       "Show the speed across the medium"}},
+    // Shown by Windows beside the program when a shutdown waits for it: short.
+    {MessageId::kShutdownBlockReason,
+     {"Ein Test läuft noch.",
+      "Тест ещё идёт.",
+      "A test is still running."}},
     {MessageId::kProgressCaption,
      {"Zandrel | Fortschritt",
       "Zandrel | Прогресс",

@@ -75,6 +75,7 @@ enum class MessageId : int32_t {
   kDialogDirectIoNote,
   kDialogVerifyAgain,
   kSpeedChartMenu,
+  kShutdownBlockReason,
   kProgressCaption,
   kStopping,
   kCancel,

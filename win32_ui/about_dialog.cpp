@@ -3,6 +3,7 @@
 #include "dialog_logic/about_box.h"
 #include "dialog_logic/control_ids.h"
 #include "win32_ui/wide_text.h"
+#include "win32_ui/window_placement.h"
 
 namespace zandrel {
 
@@ -27,6 +28,7 @@ void DrawAboutBox(HWND window) {
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
     DrawAboutBox(window);
+    CentreWindow(window);
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {

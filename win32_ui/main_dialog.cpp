@@ -5,14 +5,18 @@
 #include "win32_ui/message_box.h"
 #include "win32_ui/progress_dialog.h"
 #include "win32_ui/wide_text.h"
+#include "win32_ui/window_placement.h"
 
 namespace zandrel {
 
 namespace {
 
-HICON LoadAppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+// The icon at the size `dpi` asks for (the system's DPI before there is a
+// window).
+HICON LoadAppIcon(HINSTANCE instance, int widthMetric, int heightMetric, UINT dpi = GetDpiForSystem()) {
   return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                       GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
+                                       GetSystemMetricsForDpi(widthMetric, dpi),
+                                       GetSystemMetricsForDpi(heightMetric, dpi), 0));
 }
 
 std::wstring WindowText(HWND window) {
@@ -63,6 +67,9 @@ INT_PTR CZandrelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       if (!IsIconic(m_window)) return FALSE;
       OnPaintIconic();
       return TRUE;
+    case WM_DPICHANGED:
+      SetIcons(HIWORD(wParam));
+      return FALSE;  // the dialog manager scales and moves the dialog
     case WM_QUERYDRAGICON:
       SetWindowLongPtrW(m_window, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(m_icon));
       return TRUE;
@@ -79,10 +86,9 @@ void CZandrelDlg::OnInitDialog() {
       AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry);
     }
   }
-  SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
-  // The task bar and Alt+Tab show the big one.
-  SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SetIcons(GetDpiForWindow(m_window));
   Draw(m_model.OnInitDialog());
+  CentreWindow(m_window);  // no owner: the work area's middle
 }
 
 void CZandrelDlg::OnCommand(int id, int code) {
@@ -149,8 +155,9 @@ void CZandrelDlg::OnPaintIconic() {
   SendMessageW(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   RECT client;
   GetClientRect(m_window, &client);
-  const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  const UINT dpi = GetDpiForWindow(m_window);
+  const int x = (client.right - client.left - GetSystemMetricsForDpi(SM_CXICON, dpi) + 1) / 2;
+  const int y = (client.bottom - client.top - GetSystemMetricsForDpi(SM_CYICON, dpi) + 1) / 2;
   DrawIcon(dc, x, y, m_icon);
   EndPaint(m_window, &paint);
 }
@@ -176,6 +183,19 @@ void CZandrelDlg::StartTest(bool write) {
     progress.DoModal(m_instance, m_window);
   }
   Draw(m_model.OnRunClosed());
+}
+
+void CZandrelDlg::SetIcons(UINT dpi) {
+  const HICON icon = LoadAppIcon(m_instance, SM_CXICON, SM_CYICON, dpi);
+  const HICON smallIcon = LoadAppIcon(m_instance, SM_CXSMICON, SM_CYSMICON, dpi);
+  SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  // The task bar and Alt+Tab show the big one.
+  SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  // The window no longer uses the old ones.
+  if (m_icon) DestroyIcon(m_icon);
+  if (m_smallIcon) DestroyIcon(m_smallIcon);
+  m_icon = icon;
+  m_smallIcon = smallIcon;
 }
 
 bool CZandrelDlg::IsChecked(int id) const { return IsDlgButtonChecked(m_window, id) == BST_CHECKED; }

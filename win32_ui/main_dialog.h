@@ -30,6 +30,8 @@ class CZandrelDlg {
   void OnChooseTarget();
   void StartTest(bool write);
   void Draw(const MainDialogState& state);
+  // Icons sized for a monitor of `dpi`, set on the window.
+  void SetIcons(UINT dpi);
   bool IsChecked(int id) const;
 
   HINSTANCE m_instance;

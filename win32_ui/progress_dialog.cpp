@@ -8,12 +8,15 @@
 #include "dialog_logic/run_end_notice.h"
 #include "win32_ui/command_ids.h"
 #include "win32_ui/wide_text.h"
+#include "win32_ui/window_placement.h"
 
 namespace zandrel {
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
+// After WM_ENDSESSION the system ends the process within about 5 s.
+constexpr std::chrono::milliseconds kSessionEndWait{4500};
 constexpr COLORREF kErrorBar = RGB(208, 48, 48);
 
 std::wstring WindowText(HWND window) {
@@ -65,6 +68,7 @@ INT_PTR CALLBACK CProgressDialog::DialogProc(HWND window, UINT message, WPARAM w
     self->m_endPoster.Attach(window);
     self->m_shell.Attach(self->m_instance, window);
     self->Draw(self->m_model.OnInitDialog());
+    CentreWindow(window);
     return TRUE;  // the focus goes to the first tab stop, Cancel
   }
   auto* self = reinterpret_cast<CProgressDialog*>(GetWindowLongPtrW(window, DWLP_USER));
@@ -75,6 +79,7 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_JOB_DONE: {
       Draw(m_model.OnJobDone());
+      AllowShutdown();
       if (!m_model.State().jobDone) return TRUE;
       if (m_model.State().close) {  // stopped by the user, who is looking
         m_shell.EndProgress(false);
@@ -88,6 +93,18 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_TIMER:
       Draw(m_model.OnTimer());
+      return TRUE;
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession();
+    case WM_ENDSESSION:
+      // The session ends after all: the file in hand is finished and closed
+      // and the canary removed before the system ends the process. The end
+      // message follows as usual, should the process live on.
+      if (wParam) {
+        m_model.OnSessionEnd(kSessionEndWait);
+        Draw(m_model.State());
+      }
+      SetWindowLongPtrW(m_window, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -111,6 +128,7 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_DESTROY:
       m_endPoster.Detach();
+      AllowShutdown();
       m_shell.Close();
       if (m_timerRunning) KillTimer(m_window, kTimerId);
       m_timerRunning = false;
@@ -118,6 +136,23 @@ INT_PTR CProgressDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     default:
       return FALSE;
   }
+}
+
+INT_PTR CProgressDialog::OnQueryEndSession() {
+  // Without a run, the system's default: the session may end.
+  if (!m_model.Running()) return FALSE;
+  // Windows names the program with this reason and lets the user decide;
+  // a shutdown against it arrives as WM_ENDSESSION.
+  m_blockingShutdown =
+      ShutdownBlockReasonCreate(m_window, Wide(ProgressDialogModel::ShutdownBlockReason()).c_str()) != FALSE;
+  SetWindowLongPtrW(m_window, DWLP_MSGRESULT, FALSE);
+  return TRUE;
+}
+
+void CProgressDialog::AllowShutdown() {
+  if (!m_blockingShutdown) return;
+  ShutdownBlockReasonDestroy(m_window);
+  m_blockingShutdown = false;
 }
 
 void CProgressDialog::Draw(const ProgressDialogState& state) {

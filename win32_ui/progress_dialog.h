@@ -50,6 +50,9 @@ class CProgressDialog {
   void DrawBarError(bool error);
   void OnCopyToClipboard();
   void OnContextMenu(LPARAM where);
+  // While a test runs the session must not end unasked.
+  INT_PTR OnQueryEndSession();
+  void AllowShutdown();
   INT_PTR OnCtlColor(HDC dc, HWND control);
 
   HINSTANCE m_instance = nullptr;
@@ -57,6 +60,7 @@ class CProgressDialog {
   CSpeedChartWindow m_speedChart;
   bool m_timerRunning = false;
   bool m_barError = false;
+  bool m_blockingShutdown = false;  // a shutdown block reason is set
   ShellSignals m_shell;  // taskbar progress and the notification at the end
   HBRUSH m_lightRedBrush = nullptr;
   std::wstring m_resultShown;

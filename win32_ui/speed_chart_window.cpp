@@ -41,6 +41,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 
 CSpeedChartWindow::~CSpeedChartWindow() {
   if (m_window) DestroyWindow(m_window);
+  if (m_font) DeleteObject(m_font);
 }
 
 void CSpeedChartWindow::Show(HINSTANCE instance, HWND owner) {
@@ -69,8 +70,14 @@ void CSpeedChartWindow::Show(HINSTANCE instance, HWND owner) {
     m_window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, left, top, width, height, owner, nullptr,
                                instance, this);
     if (!m_window) return;
-    // The dialog's font, which the system scales with the monitor.
-    m_font = reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0));
+    // The dialog's font, at the dialog's DPI.
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0));
+    if (m_font) DeleteObject(m_font);  // the last window's
+    m_font = nullptr;
+    if (dialogFont && GetObjectW(dialogFont, sizeof(m_logFont), &m_logFont) == sizeof(m_logFont)) {
+      m_fontDpi = static_cast<UINT>(dpi);
+      m_font = CreateFontIndirectW(&m_logFont);
+    }
     SetTimer(m_window, kTimerId, 1000, nullptr);
   }
   Refresh();
@@ -111,6 +118,9 @@ LRESULT CALLBACK CSpeedChartWindow::WindowProc(HWND window, UINT message, WPARAM
     case WM_SIZE:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
+    case WM_DPICHANGED:
+      self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);  // opened again from the menu
       return 0;
@@ -121,6 +131,18 @@ LRESULT CALLBACK CSpeedChartWindow::WindowProc(HWND window, UINT message, WPARAM
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+}
+
+void CSpeedChartWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  if (m_font && dpi != m_fontDpi) {
+    m_logFont.lfHeight = MulDiv(m_logFont.lfHeight, static_cast<int>(dpi), static_cast<int>(m_fontDpi));
+    m_fontDpi = dpi;
+    DeleteObject(m_font);
+    m_font = CreateFontIndirectW(&m_logFont);
+  }
+  SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(m_window, nullptr, FALSE);
 }
 
 void CSpeedChartWindow::Refresh() {

@@ -27,10 +27,17 @@ class CSpeedChartWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Refresh();
   void Paint(HDC dc, const RECT& area) const;
+  // The window moved to a monitor of `dpi`: its font and the rectangle the
+  // system suggests for it.
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
 
   const CTestJob& m_job;
   HWND m_window = nullptr;
-  HFONT m_font = nullptr;  // the progress dialog's; not ours to delete
+  // A copy of the progress dialog's font at the window's DPI: the dialog
+  // manager replaces (and deletes) the dialog's own when its DPI changes.
+  LOGFONTW m_logFont{};
+  UINT m_fontDpi = 96;
+  HFONT m_font = nullptr;
   SpeedChartModel m_model;
 };
 

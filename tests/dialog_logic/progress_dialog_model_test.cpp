@@ -86,6 +86,29 @@ TEST_F(ProgressDialogLogic, DefectTurnsTheBoxLightRedDuringTheRunAndCancelOnlyAs
   EXPECT_TRUE(progress.OnCancel().close);
 }
 
+// Windows ends the session: the endless run is asked to stop and its worker
+// has ended (its file closed) when the call returns, within the wait.
+TEST_F(ProgressDialogLogic, SessionEndStopsTheRunAndWaitsForItsWorker) {
+  volume.PutFile(kStickFile1, PatternData(0, 2));
+  job.SetTargetDir(kStick);
+  StartRequest request;
+  request.write = false;
+  request.endless = true;
+  ProgressDialogModel progress(job, done, CheckStart(job, request));
+  progress.OnInitDialog();
+  ASSERT_TRUE(TickUntil(progress, [](const ProgressDialogState& s) {
+    return s.controls.at(IDC_VERIFY_GROUP).text.starts_with("Prüfen (Durchgang ");
+  }));
+  EXPECT_TRUE(progress.Running());
+  EXPECT_TRUE(progress.OnSessionEnd(std::chrono::seconds(10)));
+  EXPECT_TRUE(progress.Run().StopRequested());
+  EXPECT_FALSE(progress.Running());
+  EXPECT_EQ(done.Count(), 1);
+  // The end message still arrives for the view afterwards.
+  EXPECT_TRUE(progress.OnJobDone().jobDone);
+  EXPECT_TRUE(progress.OnSessionEnd(std::chrono::seconds(0)));
+}
+
 // The result box is note + early warning + body; the warning alone stands
 // on light red, and the cache note, once seen, replaces the direct-I/O note.
 TEST_F(ProgressDialogLogic, NotesAndTheEarlyWarningStandAboveTheBody) {

@@ -32,6 +32,17 @@ struct FailureCase {
 
 std::vector<unsigned char> Bytes(uint64_t n) { return std::vector<unsigned char>(n); }
 
+// The stick goes away once the verify has checked the volume for file `n`
+// and before it opens it; the open then answers `openError`.
+void PullBeforeOpen(SimStick& s, uint64_t n, SystemError openError) {
+  s.volume.SetHook([&s, n, openError](Op op, uint64_t, const std::string& path) {
+    if (op == Op::kDropCache && path == s.FileName(n) && s.job.Snapshot().m_verifyStarted) {
+      s.volume.SetVolumeQueryFails(true);
+      s.volume.FailAt(Op::kOpen, s.FileName(n), 0, openError);
+    }
+  });
+}
+
 TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
   const uint64_t G = GBYTE;
   const std::vector<FailureCase> cases = {
@@ -167,6 +178,28 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
        },
        "Цель '/stick' больше не находится на диске, на котором начался тест "
        "(диск был извлечён?).\r\n"},
+      // Pulled between the volume check and the open of the next file: the
+      // open's answer (missing, or a device error) must not be taken for
+      // the end of the set or a file's fault.
+      {"pulled before the open of file 1, which goes missing", 1, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         PullBeforeOpen(s, 1, SystemError{ErrorCondition::kFileNotFound, ENOENT});
+       },
+       "Цель '/stick' больше не находится на диске, на котором начался тест "
+       "(диск был извлечён?).\r\n"},
+      {"pulled before the open of file 1, which answers an I/O error", 0, 4 * G, 2, false,
+       [](SimStick& s) {
+         s.volume.PutFile(s.FileName(1), PatternData(0, 2));
+         PullBeforeOpen(s, 1, kIoError);
+       },
+       "Das Ziel '/stick' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+       "(wurde der Datenträger entfernt?).\r\n"},
+      {"pulled before the verify opens file 2", 0, 4 * G, 1025, true,
+       [](SimStick& s) { PullBeforeOpen(s, 2, SystemError{ErrorCondition::kFileNotFound, ENOENT}); },
+       "Das Ziel '/stick' liegt nicht mehr auf dem Datenträger, auf dem der Test begann "
+       "(wurde der Datenträger entfernt?).\r\n",
+       1024},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +223,18 @@ TEST(RunFailure, EveryFailureEndsTheRunWithItsText) {
       EXPECT_LE(stick.volume.CallCount(Op::kOpen), 1u);
     }
   }
+}
+
+// Pulled once the last file was read whole: every sector expected was
+// checked, so the verdict is the verify's and not a failure.
+TEST(RunFailure, APullAfterTheWholeSetWasReadLeavesTheVerdict) {
+  SimStick stick(4 * GBYTE);
+  stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
+  stick.job.PrepareRun({.amountMB = 2, .write = false, .verify = true});
+  PullBeforeOpen(stick, 2, SystemError{ErrorCondition::kFileNotFound, ENOENT});
+  EXPECT_EQ(WorkerThreadProc(&stick.job, &stick.done), 0);
+  EXPECT_FALSE(stick.job.ErrorText().has_value());
+  EXPECT_EQ(stick.job.Snapshot().m_verifiedMB, 2u);
 }
 
 }  // namespace

@@ -132,6 +132,15 @@ for base in "$WORK/z-Prüfung-тест" "$CWORK/c"; do
   expect_rc 1 "verify --json"
   grep -q '"corrupted": 1\|"slightly_changed": 1' "$WORK/damaged-json$drive.w.out" ||
     fail "the JSON does not count the one damaged sector"
+  # Redirected, report and JSON are UTF-8 without a byte order mark, whatever
+  # the console's code page: what cmd.exe's "> file" keeps and what
+  # PowerShell 5.1 has to be told to read (docs/cli.md).
+  for bytes in "damaged-ru$drive.w.out|МБайт" "damaged-json$drive.w.out|Datenträger"; do
+    name=${bytes%%|*} text=${bytes#*|}
+    [[ $(head -c 3 "$WORK/$name" | od -An -tx1 | tr -d ' \n') != efbbbf ]] || fail "$name begins with a byte order mark"
+    iconv -f UTF-8 -t UTF-8 "$WORK/$name" >/dev/null 2>&1 || fail "$name is not UTF-8"
+    grep -qF "$text" "$WORK/$name" || fail "$name lacks \"$text\" in UTF-8"
+  done
 
   # Refusals before the start.
   run "exists$drive" "$base" write @DIR --mb 1

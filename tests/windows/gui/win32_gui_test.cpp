@@ -1,7 +1,8 @@
 // zandrel.exe under Wine, driven from outside through its control numbers:
 // the start state, the language switch, the About box, the status of a
 // folder, the refusals, a write + verify to its end, a damaged sector shown
-// in light red, the speed chart, and a stop while running.
+// in light red, the speed chart, a stop while running, where the dialogs open,
+// and the Cancel button's room for its captions.
 //
 // Environment: ZANDREL_EXE, the program (a Linux path; Wine's Z: drive).
 // ZANDREL_SCREENSHOTS, when set, names a folder (Linux path) that receives
@@ -13,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +24,12 @@
 
 #include "tests/windows/gui/gui_driver.h"
 #include "dialog_logic/control_ids.h"
+#include "engine/test_job.h"
+#include "platform/sim_volume.h"
+#include "texts/texts.h"
 #include "win32_ui/command_ids.h"
+#include "win32_ui/speed_chart_window.h"
+#include "win32_ui/wide_text.h"
 
 namespace zandrel::gui_test {
 namespace {
@@ -363,6 +370,242 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   Click(progress, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 30s)) << "the dialog stayed open";
   EXPECT_EQ(ItemText(main, IDC_STATUS), "Записанные тестовые данные: 4 МБайт.");
+}
+
+// The answer of `window` to a message sent from here; `fallback` when it
+// does not answer within ten seconds.
+LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT fallback) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &answer)) return fallback;
+  return static_cast<LRESULT>(answer);
+}
+
+// Windows asks before it ends the session: a running test says no (and gives
+// its reason); once the session ends all the same, the worker has stopped,
+// closed its file and removed the canary before the message returns.
+TEST_F(Win32GuiTest, SessionEndWaitsForTheRunningTest) {
+  HWND main = Start();
+  ASSERT_TRUE(main);
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
+  SetItemText(main, IDC_AMOUNT, "4");
+  Click(main, IDC_ENDLESS);
+  Click(main, IDC_WRITE_VERIFY);
+  EXPECT_NE(TakeMessageBox(), "<no message box>");
+  HWND progress = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return ItemText(progress, IDC_VERIFY_GROUP).rfind("Prüfen (Durchgang", 0) == 0; }, 30s));
+
+  EXPECT_EQ(SendAndWait(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, -1), FALSE);
+  EXPECT_EQ(SendAndWait(progress, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, -1), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(m_folder)) {
+    if (entry.path().filename().string().rfind("zandrel-canary-", 0) == 0) left.push_back(entry.path().string());
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress) || ItemText(progress, IDCANCEL) == "OK"; }));
+  // Without a run the session may end.
+  if (IsWindow(progress)) {
+    EXPECT_NE(SendAndWait(progress, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, 0), FALSE);
+  }
+  EXPECT_NE(SendAndWait(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, 0), FALSE);
+}
+
+RECT WindowRect(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return frame;
+}
+
+// `window` sits in the middle of `over`, moved into its monitor's work area
+// where it would stick out; within two pixels.
+void ExpectCentredOver(HWND window, const RECT& over, const char* what) {
+  SCOPED_TRACE(what);
+  ASSERT_TRUE(window);
+  const RECT frame = WindowRect(window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  const auto expected = [](LONG from, LONG to, LONG size, LONG low, LONG high) {
+    return std::max(low, std::min(from + (to - from - size) / 2, high - size));
+  };
+  const LONG width = frame.right - frame.left;
+  const LONG height = frame.bottom - frame.top;
+  EXPECT_NEAR(frame.left, expected(over.left, over.right, width, work.left, work.right), 2);
+  EXPECT_NEAR(frame.top, expected(over.top, over.bottom, height, work.top, work.bottom), 2);
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
+  EXPECT_LE(frame.right, work.right);
+  EXPECT_LE(frame.bottom, work.bottom);
+}
+
+// Each dialog opens over its owner, the main dialog in the middle of the
+// work area; one that would stick out of the work area is moved into it.
+TEST_F(Win32GuiTest, DialogsOpenCentredOverTheirOwnerInsideTheWorkArea) {
+  HWND main = Start();
+  ASSERT_TRUE(main);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor));
+  ExpectCentredOver(main, monitor.rcWork, "main dialog");
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
+
+  // Where the user moved the main dialog: well inside the screen, and half
+  // off its left edge.
+  const POINT mainPlaces[] = {{40, 60}, {-300, 200}};
+  for (const POINT& place : mainPlaces) {
+    SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+    SetWindowPos(main, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRect(main).left == place.x; }));
+    const RECT mainRect = WindowRect(main);
+
+    PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = m_program->FindWindowTitled("Info über Zandrel")) != nullptr; }));
+    ExpectCentredOver(about, mainRect, "About box");
+    Click(about, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+
+    SetItemText(main, IDC_AMOUNT, "0");
+    Click(main, IDC_WRITE_VERIFY);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = m_program->FindMessageBox()) != nullptr; }));
+    ExpectCentredOver(box, mainRect, "message box");
+    ZandrelProcess::CloseMessageBox(box);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  }
+
+  // The progress dialog, taller than the main dialog, over it at the
+  // screen's edge; the speed chart beside it stays on the screen.
+  const RECT mainRect = WindowRect(main);
+  SetItemText(main, IDC_AMOUNT, "1");
+  Click(main, IDC_WRITE_VERIFY);
+  EXPECT_NE(TakeMessageBox(), "<no message box>");
+  HWND progress = WaitForFinishedRun();
+  ASSERT_TRUE(progress);
+  ExpectCentredOver(progress, mainRect, "progress dialog");
+  PostMessageW(progress, WM_COMMAND, IDM_SPEED_CHART, 0);
+  HWND chart = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (chart = m_program->FindWindowTitled("Zandrel | Geschwindigkeit über den Datenträger")) != nullptr;
+  }));
+  const RECT chartRect = WindowRect(chart);
+  EXPECT_GE(chartRect.left, monitor.rcWork.left);
+  EXPECT_GE(chartRect.top, monitor.rcWork.top);
+  EXPECT_LE(chartRect.right, monitor.rcWork.right);
+  EXPECT_LE(chartRect.bottom, monitor.rcWork.bottom);
+  CloseProgress(progress);
+}
+
+// The progress dialog's template as zandrel.exe carries it, made into a
+// hidden dialog of this process: its controls have the program's layout and
+// font, and a font handle of another process could not be measured.
+class TemplateDialog {
+ public:
+  explicit TemplateDialog(int templateId) {
+    m_module = LoadLibraryExW(ZandrelExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!m_module) return;
+    const HRSRC resource = FindResourceW(m_module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    const HGLOBAL loaded = resource ? LoadResource(m_module, resource) : nullptr;
+    const auto* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    if (!dialogTemplate) return;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    m_window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, nullptr,
+                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  }
+  ~TemplateDialog() {
+    if (m_window) DestroyWindow(m_window);
+    if (m_module) FreeLibrary(m_module);
+  }
+  TemplateDialog(const TemplateDialog&) = delete;
+  TemplateDialog& operator=(const TemplateDialog&) = delete;
+  HWND Window() const { return m_window; }
+
+ private:
+  HMODULE m_module = nullptr;
+  HWND m_window = nullptr;
+};
+
+// The width `text` takes in `control`'s font.
+int TextWidth(HWND control, const std::string& text) {
+  const std::wstring wide = Wide(text);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+// A push button draws its caption centred inside its edge and focus frame;
+// a longer one loses both ends ("rd abgebrochen").
+TEST(Win32Layout, EveryCaptionOfTheProgressDialogsCancelButtonFits) {
+  ASSERT_FALSE(ZandrelExe().empty()) << "ZANDREL_EXE is not set";
+  const TemplateDialog dialog(IDD_PROGRESS);
+  ASSERT_TRUE(dialog.Window()) << GetLastError();
+  const HWND button = GetDlgItem(dialog.Window(), IDCANCEL);
+  ASSERT_TRUE(button);
+  RECT client;
+  GetClientRect(button, &client);
+  const int room = client.right - 2 * 2 * GetSystemMetrics(SM_CXEDGE);
+  for (const Language language : {Language::kGerman, Language::kSecond, Language::kEnglish}) {
+    for (const std::string& caption :
+         {std::string("OK"), std::string(TextIn(MessageId::kCancel, language)),
+          std::string(TextIn(MessageId::kStopping, language))}) {
+      EXPECT_LE(TextWidth(button, caption), room) << caption;
+    }
+  }
+}
+
+// Windows gives every monitor its own scale only to a program that asks
+// for it in its manifest.
+TEST(Win32Dpi, TheManifestAsksForPerMonitorScaling) {
+  ASSERT_FALSE(ZandrelExe().empty()) << "ZANDREL_EXE is not set";
+  const HMODULE module =
+      LoadLibraryExW(ZandrelExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_TRUE(module);
+  const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_TRUE(resource);
+  const HGLOBAL loaded = LoadResource(module, resource);
+  const auto* bytes = static_cast<const char*>(LockResource(loaded));
+  const std::string manifest(bytes, SizeofResource(module, resource));
+  FreeLibrary(module);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
+}
+
+// The speed chart, a window of its own, moved to a monitor of another
+// scale: it takes the rectangle the system suggests (the dialogs leave that
+// to the dialog manager).
+TEST(Win32Dpi, TheSpeedChartTakesTheSuggestedRectangleOnADpiChange) {
+  const TemplateDialog progress(IDD_PROGRESS);
+  ASSERT_TRUE(progress.Window());
+  SimVolume volume(64 << 20);
+  CTestJob job(volume);
+  CSpeedChartWindow chart(job);
+  chart.Show(GetModuleHandleW(nullptr), progress.Window());
+  HWND window = nullptr;
+  for (HWND found = FindWindowW(L"ZandrelSpeedChart", nullptr); found && !window;
+       found = FindWindowExW(nullptr, found, L"ZandrelSpeedChart", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    if (process == GetCurrentProcessId()) window = found;
+  }
+  ASSERT_TRUE(window);
+  for (const UINT dpi : {144u, 96u}) {
+    RECT suggested{100, 80, 100 + static_cast<LONG>(MulDiv(640, dpi, 96)), 80 + static_cast<LONG>(MulDiv(360, dpi, 96))};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const RECT frame = WindowRect(window);
+    EXPECT_EQ(frame.left, suggested.left) << dpi;
+    EXPECT_EQ(frame.top, suggested.top) << dpi;
+    EXPECT_EQ(frame.right, suggested.right) << dpi;
+    EXPECT_EQ(frame.bottom, suggested.bottom) << dpi;
+    UpdateWindow(window);  // paints with the font made for the new scale
+  }
 }
 
 }  // namespace
