@@ -104,9 +104,16 @@ CProbeDialog::CProbeDialog(QWidget* parent, ProbeCommands commands)
 }
 
 CProbeDialog::~CProbeDialog() {
-  if (m_probe && m_probe->state() != QProcess::NotRunning) {
-    Interrupt();
-    m_probe->waitForFinished(-1);  // the device is being restored
+  // Their signals would reach controls already gone.
+  m_lister->disconnect(this);
+  m_lister->kill();
+  m_lister->waitForFinished();
+  if (m_probe) {
+    m_probe->disconnect(this);
+    if (m_probe->state() != QProcess::NotRunning) {
+      Interrupt();
+      m_probe->waitForFinished(-1);  // the device is being restored
+    }
   }
   ClosePty();
 }
