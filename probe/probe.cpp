@@ -121,12 +121,11 @@ class Prober {
 // one go. With L seconds a request and T seconds a byte, K samples cost
 // a genuine device about 5·L·K + N·T/K (it also reads every sample back),
 // least at K = sqrt(N·T / (5·L)); a wrapping one about 4·L·K plus a part
-// of N·T/K (SearchLowRegion stops early). The genuine one's least is taken
-// while a wrapping one's samples cost at most 30 s of requests; past that,
-// K = sqrt(N·T / (12·L)), with which the genuine one pays under a tenth
-// more than its least and a 1 TiB stick that wraps at 64 GiB stays under a
-// minute at 20 ms a request (bench/probe_speed.sh). L and T are measured on
-// the device: one single-block read and one 1 MByte read.
+// of N·T/K (SearchLowRegion stops early). K = sqrt(N·T / (12·L)) serves
+// both: the genuine one pays under a tenth more than its least, and a
+// 1 TiB stick that wraps at 64 GiB stays under a minute at 20 ms a request
+// (bench/probe_speed.sh). L and T are measured on the device: one
+// single-block read and one 1 MByte read.
 uint32_t Prober::ChooseSamples() {
   if (m_opt.samples != 0) return m_opt.samples;
   const auto count = static_cast<uint32_t>(std::min<uint64_t>(m_n, (1u << 20) / m_bs));
@@ -139,10 +138,7 @@ uint32_t Prober::ChooseSamples() {
   const double latency = t1 - t0;
   const double perByte = std::max(0.0, (t2 - t1) - latency) / (static_cast<double>(count) * m_bs);
   if (latency <= 1e-7) return ProbeOptions::kMaxSamples;
-  const double readAll = static_cast<double>(m_n) * m_bs * perByte;
-  constexpr double kWrapSampleSeconds = 30;
-  const double k = std::max(std::sqrt(readAll / (12 * latency)),
-                            std::min(std::sqrt(readAll / (5 * latency)), kWrapSampleSeconds / (4 * latency)));
+  const double k = std::sqrt(static_cast<double>(m_n) * m_bs * perByte / (12 * latency));
   return static_cast<uint32_t>(
       std::clamp(k, double{ProbeOptions::kMinSamples}, double{ProbeOptions::kMaxSamples}));
 }
