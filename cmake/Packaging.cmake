@@ -42,7 +42,9 @@ else()
     # in German and Russian. Recommended, not required: without them the
     # program works, with those labels in English; apt installs
     # recommendations by default.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+    # pkexec runs the command line's probe with the rights to write the
+    # device; without it the dialog says that it could not start.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, pkexec")
   endif()
 endif()
 

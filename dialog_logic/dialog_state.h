@@ -19,11 +19,13 @@ using ControlStates = std::map<int, ControlState>;
 enum class MessageIcon { kError, kWarning };
 
 // A modal message box with an OK button only: its answer is not evaluated,
-// what follows it is the same however it is closed.
+// what follows it is the same however it is closed. A question instead has
+// Yes and No, and its caller is told the answer (No when it is closed).
 struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::kError;
   std::string title;  // the product's name
   std::string text;   // lines broken with "\n"
+  bool question = false;
 };
 
 }  // namespace zandrel

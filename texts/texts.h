@@ -163,6 +163,26 @@ enum class MessageId : int32_t {
   kEarlyWarningLost,
   kEarlyWarningDamaged,
   kEndNoticeUnconfirmed,
+  // the desktop program's probe dialog
+  kProbeEntry,
+  kProbeCaption,
+  kProbeListLabel,
+  kProbeNoDevices,
+  kProbeListFailed,
+  kProbeStartButton,
+  kClose,
+  kProbeConfirmDesktop,
+  kProbeStarting,
+  kProbeStopping,
+  kProbeResultGenuine,
+  kProbeResultCounterfeit,
+  kProbeResultUnfinished,
+  kProbeResultStopped,
+  kProbeResultRefused,
+  kProbeResultNotAuthorized,
+  kProbeResultStartFailed,
+  kProbeResultKilled,
+  kProbeResultExit,
   kCount  // not a message
 };
 

@@ -27,8 +27,14 @@ class MessageBox {
   // button. Returns when the box is closed.
   static void Show(QWidget* parent, const MessageBoxRequest& request);
 
-  // While on, boxes are recorded and answered with OK without showing.
+  // A question (request.question): Yes and No, No when closed otherwise.
+  // True for Yes.
+  static bool Ask(QWidget* parent, const MessageBoxRequest& request);
+
+  // While on, boxes are recorded and answered with OK without showing, and
+  // questions with `questionAnswer` (Yes unless set otherwise).
   static void AnswerAutomatically(bool on);
+  static void AnswerQuestionsWith(bool yes);
   // The boxes recorded since the last call, oldest first; clears the record.
   static std::vector<Shown> TakeShown();
 };

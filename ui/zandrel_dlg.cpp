@@ -18,6 +18,7 @@
 #include "ui/app_icon.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
+#include "ui/probe_dialog.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_translations.h"
 
@@ -209,9 +210,19 @@ void CZandrelDlg::StartTest(bool write) {
 
 void CZandrelDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+#ifdef Q_OS_LINUX
+  // The probe writes to a whole device through the command line; Linux only.
+  QAction* probe = menu.addAction(QString::fromStdString(ProbeDialogModel::EntryText()));
+  connect(probe, &QAction::triggered, this, &CZandrelDlg::OnProbeDevice);
+#endif
   QAction* about = menu.addAction(QString::fromStdString(MainDialogModel::AboutEntryText()));
   connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
   menu.exec(event->globalPos());
+}
+
+void CZandrelDlg::OnProbeDevice() {
+  CProbeDialog probe(this, CProbeDialog::InstalledCommands());
+  probe.exec();
 }
 
 void CZandrelDlg::OnSysCommand(int command) {

@@ -10,7 +10,8 @@
 // "1022" German, "1023" second language, "1029" English, "1024"/"1025" group boxes.
 //
 // Linux desktops give a dialog no system menu to extend, so the About entry
-// sits in the dialog's context menu; it runs the same command.
+// sits in the dialog's context menu; it runs the same command. Above it, on
+// Linux, "Gerät prüfen …" opens the probe dialog.
 #pragma once
 
 #include <QDialog>
@@ -51,6 +52,8 @@ class CZandrelDlg : public QDialog {
   void StartTest(bool write);
   // Runs a system-menu command; only the About entry is ours.
   void OnSysCommand(int command);
+  // Opens the probe dialog with the installed programs.
+  void OnProbeDevice();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -126,6 +126,36 @@ case_probe_killed() {
   kill_and_recover 8M    # the 32 MByte flush of a device that drops writes
 }
 
+# A stop by signal (Ctrl-C in a terminal, the desktop dialog's Cancel
+# through the command line's terminal, SIGTERM, a closed terminal) puts
+# the device back before the probe ends with 130.
+case_probe_stopped() {
+  export ZANDREL_PROBE_SAMPLES=8192
+  raw_medium stopped --size 512M --real 96M --beyond zero
+  local sig before start tries
+  before=$(device_hash "$DEV")
+  for sig in INT TERM HUP; do
+    medium_control "speed 16"
+    start=$(medium_counter bytes-written)
+    our_device "$DEV"
+    cli_background "stop$sig" probe "$DEV" --yes --json --journal-dir "$WORK/journal"
+    tries=600
+    # 4 MByte written: past the stamps, inside the 32 MByte flush.
+    while (($(medium_counter bytes-written) - start < 4 * MB)); do
+      ((tries-- > 0)) || fail "the probe did not write 4 MByte"
+      sleep 0.05
+    done
+    kill -"$sig" "$BG_PID"
+    medium_control "speed 0"
+    cli_wait "stop$sig"
+    expect_rc 130
+    [[ $(json .kind) == stopped ]] || fail "SIG$sig: kind $(json .kind)"
+    [[ $(json .restored) == true ]] || fail "SIG$sig: not restored"
+    [[ $(device_hash "$DEV") == "$before" ]] || fail "SIG$sig: the device changed"
+    [[ -z "$(ls -A "$WORK/journal")" ]] || fail "SIG$sig: the journal was left behind"
+  done
+}
+
 # Refused before anything is written: a mounted device, and an answer that
 # is not the device's name.
 case_probe_refused() {

@@ -75,7 +75,8 @@ excluded() {
 }
 for file in /usr/share/man/man1/zandrel-cli.1.gz /usr/share/man/man1/zandrel.1.gz /usr/share/bash-completion/completions/zandrel-cli \
             /usr/share/zsh/vendor-completions/_zandrel-cli /usr/share/applications/org.zandrel.Zandrel.desktop \
-            /usr/share/metainfo/org.zandrel.Zandrel.metainfo.xml /usr/share/doc/zandrel/copyright \
+            /usr/share/metainfo/org.zandrel.Zandrel.metainfo.xml /usr/share/polkit-1/actions/org.zandrel.Zandrel.probe.policy \
+            /usr/share/doc/zandrel/copyright \
             /usr/share/doc/zandrel/changelog.gz; do
   grep -qx "$file" "$work/files" || { echo "not in the package: $file"; fail=1; continue; }
   [ -f "$file" ] || excluded "$file" || { echo "not installed: $file"; fail=1; }

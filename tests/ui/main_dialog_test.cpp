@@ -1,5 +1,5 @@
 // The main dialog: its first state, the status of target folders, the
-// language switch, the About entry and the layout in dialog units.
+// language switch, the About and probe entries and the layout in dialog units.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "ui/about_dlg.h"
 #include "ui/dialog_layout.h"
 #include "ui/folder_browser.h"
+#include "ui/probe_dialog.h"
 #include "ui_test_support.h"
 
 namespace zandrel::test {
@@ -277,6 +278,35 @@ TEST_F(MainDialog, AboutEntryOfTheContextMenuOpensTheAboutBox) {
   EXPECT_EQ(aboutTitle, U("Info über Zandrel"));
   EXPECT_TRUE(m_dialog->isVisible());
   EXPECT_EQ(Text(1009), U("(keines gewählt)"));
+}
+
+// Above About, the probe dialog; it lists this machine's devices with the
+// real lsblk and is closed without starting anything.
+TEST_F(MainDialog, ProbeEntryOfTheContextMenuOpensTheProbeDialog) {
+  QString probeTitle;
+  QString entry;
+  QTimer::singleShot(0, [&] {
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->actions().size() < 2) return;
+    entry = menu->actions().first()->text();
+    QTimer::singleShot(0, [&] {
+      (void)QTest::qWaitFor([] { return qobject_cast<CProbeDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                            5000);
+      if (auto* probe = qobject_cast<CProbeDialog*>(QApplication::activeModalWidget())) {
+        probeTitle = probe->windowTitle();
+        probe->findChild<QAbstractButton*>(U("close"))->click();
+      }
+    });
+    menu->actions().first()->trigger();
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_dialog->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(m_dialog.get(), &event);
+
+  EXPECT_EQ(entry, U("Gerät prüfen …"));
+  EXPECT_EQ(probeTitle, U("Zandrel | Gerät prüfen"));
+  EXPECT_TRUE(m_dialog->isVisible());
 }
 
 TEST_F(MainDialog, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
