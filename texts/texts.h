@@ -162,6 +162,9 @@ enum class MessageId : int32_t {
   kEarlyWarningLost,
   kEarlyWarningDamaged,
   kEndNoticeUnconfirmed,
+  kSystemVolumeQuestion,  // the desktop programs ask (yes/no)
+  kSystemVolumeRefusal,   // zandrel-cli without --system-disk
+  kNotWritable,           // status line and refusal
   kCount  // not a message
 };
 

@@ -31,8 +31,8 @@ TEST(CliOutput, UnwritableStdoutEndsWithItsOwnStatusAndText) {
       {"status into /dev/full", StdoutTo::kFullDevice, {"status", "DIR"}, "No space left on device"},
       {"status into a closed pipe", StdoutTo::kClosedPipe, {"status", "DIR"}, "Broken pipe"},
       {"json status into a closed pipe", StdoutTo::kClosedPipe, {"--json", "status", "DIR"}, "Broken pipe"},
-      {"a whole run into a closed pipe", StdoutTo::kClosedPipe, {"write", "DIR", "--mb", "4"}, "Broken pipe"},
-      {"a whole run into /dev/full", StdoutTo::kFullDevice, {"write", "DIR", "--mb", "4"},
+      {"a whole run into a closed pipe", StdoutTo::kClosedPipe, {"write", "--system-disk", "DIR", "--mb", "4"}, "Broken pipe"},
+      {"a whole run into /dev/full", StdoutTo::kFullDevice, {"write", "--system-disk", "DIR", "--mb", "4"},
        "No space left on device"},
   };
   for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST(CliOutput, JsonOfAFolderNameThatIsNotUtf8EscapesItsBytes) {
   const fs::path odd = folder.target() / "caf\xe9\\x";
   fs::create_directory(odd);
   // "010" is ten MByte in decimal, not eight.
-  const CliResult result = RunCli({"--json", "write", odd.string(), "--mb", "010"}, folder.output());
+  const CliResult result = RunCli({"--json", "write", "--system-disk", odd.string(), "--mb", "010"}, folder.output());
   ASSERT_EQ(result.status, kExitOk) << result.err;
   const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["target"], folder.target().string() + "/caf\\xe9\\\\x");
