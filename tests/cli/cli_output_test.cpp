@@ -69,7 +69,7 @@ TEST(CliOutput, JsonOfAFolderNameThatIsNotUtf8EscapesItsBytes) {
 TEST(CliOutput, BellRingsOnATerminalOnly) {
   TempFolder folder;
   const std::string dir = folder.target().string();
-  const std::string command = "script -qec '" ZANDREL_CLI_PATH " write " + dir +
+  const std::string command = "script -qec '" ZANDREL_CLI_PATH " write --system-disk " + dir +
                               " --mb 1 --bell' /dev/null < /dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -167,22 +167,16 @@ TEST(CliRefusal, WriteOnTheSystemDiskNeedsTheOption) {
   };
   const Case cases[] = {
       {{"write", "DIR", "--mb", "1"}, kExitRefused,
-       "Der Zielordner liegt auf dem Systemlaufwerk\. Wenn der Test es füllt, bleibt dem System kein "
-       "Platz zum Schreiben, und es kann stehen bleiben\. Um trotzdem dorthin zu schreiben, "
-       "--system-disk angeben\.
-"},
+       "Der Zielordner liegt auf dem Systemlaufwerk\\. Wenn der Test es füllt, bleibt dem System kein "
+       "Platz zum Schreiben, und es kann stehen bleiben\\. Um trotzdem dorthin zu schreiben, "
+       "--system-disk angeben\\.\n"},
       {{"--lang", "ru", "write", "DIR"}, kExitRefused,
-       "Целевая папка находится на системном диске\.[^
-]+ укажите --system-disk\.
-"},
+       "Целевая папка находится на системном диске\\.[^\n]+ укажите --system-disk\\.\n"},
       {{"--lang", "en", "write", "DIR", "--json"}, kExitRefused,
-       "The target folder is on the system disk\.[^
-]+ give --system-disk\.
-"},
+       "The target folder is on the system disk\\.[^\n]+ give --system-disk\\.\n"},
       // Checked after the other start checks: they say what else is wrong.
-      {{"write", "DIR", "--mb", "0"}, kExitRefused, "Datenmenge darf nicht 0 sein!
-"},
-      {{"write", "DIR", "--mb", "1", "--system-disk"}, kExitOk, "[\s\S]*"},
+      {{"write", "DIR", "--mb", "0"}, kExitRefused, "Datenmenge darf nicht 0 sein!\n"},
+      {{"write", "DIR", "--mb", "1", "--system-disk"}, kExitOk, "[\\s\\S]*"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
