@@ -66,7 +66,8 @@ if ((real)); then
   work=$(mktemp -d "$folder/zandrel-aliased.XXXXXX")
   trap 'rm -rf -- "$work"' EXIT
   echo "== (a) 4 GiB written, second half copied over the first half, in $work"
-  "$cli" --json write "$work" --mb 4096 > /dev/null 2>&1 || { echo "the write failed" >&2; exit 1; }
+  # A fixed amount, on whatever disk FOLDER is: the system's own included.
+  "$cli" --json write --system-disk "$work" --mb 4096 > /dev/null 2>&1 || { echo "the write failed" >&2; exit 1; }
   dd if="$work/3.zdl" of="$work/1.zdl" bs=1M conv=notrunc,fsync status=none
   dd if="$work/4.zdl" of="$work/2.zdl" bs=1M conv=notrunc,fsync status=none
   echo "expected: overwritten=4194304 aliased=4194304 (2 GiB of foreign sectors)"

@@ -99,9 +99,11 @@ if nice -n -20 true 2>/dev/null; then prio=(nice -n -20); fi
 
 results="$scratch/results.txt"
 : >"$results"
+# A fixed amount on the disk under test, which may be the system's own:
+# hence --system-disk.
 run_zandrel() {
   local round=$1
-  "${prio[@]}" /usr/bin/time -v -o "$scratch/time.txt" "$cli" --json write "$work" --mb "$mb" >"$scratch/run.json" 2>"$scratch/run.err" ||
+  "${prio[@]}" /usr/bin/time -v -o "$scratch/time.txt" "$cli" --json write --system-disk "$work" --mb "$mb" >"$scratch/run.json" 2>"$scratch/run.err" ||
     die "zandrel-cli failed in round $round (exit status $?): $(head -c 2000 "$scratch/run.err")"
   python3 - "$scratch/run.json" "$scratch/time.txt" "$round" "$(cpu_seconds "$scratch/time.txt")" >>"$results" <<'PY'
 import json, re, sys

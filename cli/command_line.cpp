@@ -82,6 +82,9 @@ void DefineCommandLine(CLI::App& app, CliOptions* options, std::optional<std::st
   write->add_flag("--stop-at-first-sign", options->stopAtFirstSign,
                   "End the writing at the first damaged sample read back while writing, then "
                   "verify what was written (exit status 1)");
+  write->add_flag("--system-disk", options->systemDisk,
+                  "Allow DIR on the disk that holds the running system (the disk of / or of the "
+                  "home folder; on Windows the disk of the Windows folder), which the test may fill");
   addSpeedCsv(write);
   addBell(write);
 

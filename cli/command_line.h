@@ -26,6 +26,7 @@ struct CliOptions {
   std::optional<uint64_t> mb;   // write: the amount; absent means all free space
   bool endless = false;
   bool stopAtFirstSign = false;        // write only
+  bool systemDisk = false;             // write: the system's own disk is allowed
   std::optional<std::string> speedCsv;  // write and verify: a new file
   bool bell = false;                    // write and verify: ring at the end on a terminal
   bool yes = false;                     // probe: no confirmation asked

@@ -58,6 +58,11 @@ int TestCommand(CTestJob& job, const CommandContext& context, const CliOptions& 
     if (decision.freeMB) PrintLine(stderr, FreeSpaceCaption(*decision.freeMB));
     return kExitRefused;
   }
+  // Filling the disk the system runs from can stop it: only when asked for.
+  if (decision.systemVolume && !options.systemDisk) {
+    PrintLine(stderr, SystemVolumeRefusal());
+    return kExitRefused;
+  }
   if (options.speedCsv && job.TargetDir() && SpeedCsvTakesRunName(*options.speedCsv, *job.TargetDir())) {
     PrintLine(stderr, FormatText(SpeedCsvTakesRunNameText(), *options.speedCsv));
     return kExitRefused;

@@ -146,6 +146,7 @@ const char* OutcomeWord(TargetOutcome outcome) {
     case TargetOutcome::kNoTarget: return "no_target";
     case TargetOutcome::kUnreadable: return "access_error";
     case TargetOutcome::kNoTestData: return "no_test_data";
+    case TargetOutcome::kNotWritable: return "not_writable";
     case TargetOutcome::kTestDataPresent: return "test_data_present";
     case TargetOutcome::kDeleteFiles: return "delete_files";
     case TargetOutcome::kHeldByAnotherRun: return "held_by_another_run";
@@ -226,7 +227,7 @@ Json StatusDocument(const CommandContext& context, const TargetStatus& status) {
   document["outcome"] = OutcomeWord(status.outcome);
   document["free_mb"] = status.freeMB == MBYTES_UNKNOWN ? Json(nullptr) : Json(status.freeMB);
   if (status.outcome == TargetOutcome::kTestDataPresent ||
-      status.outcome == TargetOutcome::kNoTestData) {
+      status.outcome == TargetOutcome::kNoTestData || status.outcome == TargetOutcome::kNotWritable) {
     document["test_data_mb"] = status.testDataMB;
   } else {
     document["test_data_mb"] = nullptr;

@@ -25,8 +25,10 @@
 #define RECT_IDC_AMOUNT_GROUP 7, 69, 264, 41
 #define RECT_IDC_TARGET_GROUP 7, 23, 264, 43
 #define RECT_IDC_TARGET 16, 33, 170, 8
-#define RECT_IDC_UNIT 104, 93, 21, 8
-#define RECT_IDC_STATUS 16, 51, 177, 8
+#define RECT_IDC_UNIT 104, 93, 26, 8
+/* Two lines: the longer status lines wrap instead of running under the
+ * Refresh button. */
+#define RECT_IDC_STATUS 16, 47, 177, 16
 #define RECT_IDC_REFRESH 195, 48, 67, 14
 #define RECT_IDC_GERMAN 7, 7, 42, 10
 #define RECT_IDC_SECOND_LANGUAGE 56, 7, 38, 10
@@ -35,19 +37,20 @@
 #define RECT_MAIN_CREDIT 168, 14, 103, 8
 
 /* Progress dialog (129) */
-#define SIZE_IDD_PROGRESS 258, 180
-/* Wide enough for "Wird abgebrochen …", which 50 clipped at both ends. */
-#define RECT_IDCANCEL 171, 159, 80, 14
-#define RECT_IDC_PROGRESS_BAR 7, 137, 244, 14
-#define RECT_IDC_RESULT 7, 54, 244, 78
-#define RECT_IDC_WRITE_AMOUNT 12, 19, 103, 8
-#define RECT_IDC_WRITE_TIME 12, 29, 102, 8
-#define RECT_IDC_WRITE_RATE 12, 39, 102, 8
-#define RECT_IDC_WRITE_GROUP 7, 7, 119, 45
-#define RECT_IDC_VERIFY_GROUP 131, 7, 119, 45
-#define RECT_IDC_VERIFY_AMOUNT 137, 18, 104, 8
-#define RECT_IDC_VERIFY_TIME 137, 28, 103, 8
-#define RECT_IDC_VERIFY_RATE 137, 38, 104, 8
+/* Wide enough for the time figures of a run of days in every language. */
+#define SIZE_IDD_PROGRESS 300, 180
+/* Wide enough for the stopping caption of every language. */
+#define RECT_IDCANCEL 213, 159, 80, 14
+#define RECT_IDC_PROGRESS_BAR 7, 137, 286, 14
+#define RECT_IDC_RESULT 7, 54, 286, 78
+#define RECT_IDC_WRITE_AMOUNT 12, 19, 130, 8
+#define RECT_IDC_WRITE_TIME 12, 29, 130, 8
+#define RECT_IDC_WRITE_RATE 12, 39, 130, 8
+#define RECT_IDC_WRITE_GROUP 7, 7, 140, 45
+#define RECT_IDC_VERIFY_GROUP 153, 7, 140, 45
+#define RECT_IDC_VERIFY_AMOUNT 158, 18, 130, 8
+#define RECT_IDC_VERIFY_TIME 158, 28, 130, 8
+#define RECT_IDC_VERIFY_RATE 158, 38, 130, 8
 /* Wider than the first template's 103, which clipped its caption. */
 #define RECT_IDC_COPY 7, 159, 140, 14
 

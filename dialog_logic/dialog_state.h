@@ -11,6 +11,8 @@ struct ControlState {
   std::string text;  // caption, label or field text
   bool enabled = true;
   bool checked = false;  // radio buttons and check boxes only
+
+  bool operator==(const ControlState&) const = default;
 };
 
 // Keyed by the control numbers of dialog_logic/control_ids.h.
@@ -18,9 +20,9 @@ using ControlStates = std::map<int, ControlState>;
 
 enum class MessageIcon { kError, kWarning };
 
-// A modal message box with an OK button only: its answer is not evaluated,
-// what follows it is the same however it is closed. A question instead has
-// Yes and No, and its caller is told the answer (No when it is closed).
+// A modal message box. With an OK button only, its answer is not evaluated:
+// what follows it is the same however it is closed. A question has Yes and
+// No, No the default button, and closing it any other way answers No.
 struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::kError;
   std::string title;  // the product's name

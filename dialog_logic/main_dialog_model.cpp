@@ -101,6 +101,7 @@ const MainDialogState& MainDialogModel::OnEndlessToggled(bool checked) {
 StartStep MainDialogModel::OnStartClicked(bool write) {
   m_refused.reset();
   m_accepted.reset();
+  m_asked.reset();
   StartRequest request;
   request.write = write;
   request.allFreeSpace = Control(IDC_ALL_SPACE).checked;
@@ -117,6 +118,18 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
     m_refused = std::move(decision);
     return step;
   }
+  // One wrong click must not fill the disk the system runs from.
+  if (decision.systemVolume) {
+    step.message = Box(MessageIcon::kWarning, SystemVolumeQuestion());
+    step.message->question = true;
+    m_asked = std::move(decision);
+    return step;
+  }
+  return Accept(std::move(decision));
+}
+
+StartStep MainDialogModel::Accept(StartDecision decision) {
+  StartStep step;
   // Only OK to press: the test starts however the box is closed.
   if (decision.capacityWarning) {
     step.message = Box(MessageIcon::kWarning, *decision.capacityWarning);
@@ -127,8 +140,14 @@ StartStep MainDialogModel::OnStartClicked(bool write) {
   return OnStartMessageClosed();
 }
 
-StartStep MainDialogModel::OnStartMessageClosed() {
+StartStep MainDialogModel::OnStartMessageClosed(bool yes) {
   StartStep step;
+  if (m_asked) {
+    StartDecision asked = std::move(*m_asked);
+    m_asked.reset();
+    if (!yes) return step;
+    return Accept(std::move(asked));
+  }
   if (m_refused) {
     const StartDecision refused = std::move(*m_refused);
     m_refused.reset();

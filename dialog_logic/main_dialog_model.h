@@ -37,12 +37,12 @@ struct MainDialogState {
 };
 
 // One step of a start, as the view carries it out: if `message` is set, show
-// it modally and then call OnStartMessageClosed() for the next step; else
-// draw State() and, if `runTest`, run the progress dialog with `decision`
-// modally and call OnRunClosed() when it has closed.
+// it modally and then call OnStartMessageClosed() with its answer for the
+// next step; else draw State() and, if `runTest`, run the progress dialog
+// with `decision` modally and call OnRunClosed() when it has closed.
 //
 //   StartStep step = model.OnStartClicked(write);
-//   while (step.message) { Show(*step.message); step = model.OnStartMessageClosed(); }
+//   while (step.message) { bool yes = Show(*step.message); step = model.OnStartMessageClosed(yes); }
 //   Draw(model.State());
 //   if (step.runTest) { RunProgressDialog(step.decision); Draw(model.OnRunClosed()); }
 struct StartStep {
@@ -85,14 +85,17 @@ class MainDialogModel {
   const MainDialogState& OnEndlessToggled(bool checked);
 
   // IDC_WRITE_VERIFY (true) or IDC_VERIFY (false): the start checks. A
-  // refusal or the capacity warning comes back as a message; the step that
-  // starts the test carries the run's parameters in its decision.
+  // refusal, the question before a write on the system volume or the
+  // capacity warning comes back as a message; the step that starts the test
+  // carries the run's parameters in its decision.
   StartStep OnStartClicked(bool write);
-  // The message of the last step was closed (its only button is OK, so the
-  // answer does not matter): what follows it. After a refusal the amount
-  // field may show the free space and the status is re-read; after the
-  // capacity warning the test starts.
-  StartStep OnStartMessageClosed();
+  // The message of the last step was closed, with Yes (or OK: `yes`) or
+  // not: what follows it. After a refusal the amount field may show the
+  // free space and the status is re-read; after the system-volume question
+  // answered No nothing starts and nothing changes, answered Yes the
+  // capacity warning follows when there is one; after the capacity warning
+  // the test starts. The answer to an OK-only box does not matter.
+  StartStep OnStartMessageClosed(bool yes = true);
   // The progress dialog has closed: re-reads the target.
   const MainDialogState& OnRunClosed();
 
@@ -101,6 +104,8 @@ class MainDialogModel {
   static bool IsAboutCommand(int command) { return (command & 0xFFF0) == IDM_ABOUTBOX; }
 
  private:
+  // The capacity warning, when there is one, then the start.
+  StartStep Accept(StartDecision decision);
   void CheckLanguage();  // the radio button of g_language
   void Relabel();
   void UpdateStatus();
@@ -111,6 +116,7 @@ class MainDialogModel {
   // What OnStartMessageClosed does: the step after the message shown.
   std::optional<StartDecision> m_refused;   // a refusal's decision
   std::optional<StartDecision> m_accepted;  // a start waiting for its warning
+  std::optional<StartDecision> m_asked;     // a start waiting for the system-volume answer
 };
 
 }  // namespace zandrel

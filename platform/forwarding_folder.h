@@ -39,6 +39,7 @@ class ForwardingFolder : public Folder {
   }
   bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
   bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
+  bool OnSystemVolume() override { return m_inner->OnSystemVolume(); }
 
  protected:
   Folder& Inner() { return *m_inner; }

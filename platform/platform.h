@@ -174,6 +174,14 @@ class Folder {
   // calls above would read a folder that cannot be listed as one without
   // test files, so front ends ask first (folder_access.h).
   virtual bool MayUse(bool forWriting) = 0;
+
+  // Whether the folder lies on the volume that holds the running system:
+  // on POSIX the volume of `/` or of the user's home folder, on Windows the
+  // volume of the Windows folder. Told by the volumes' identities, never by
+  // the paths, so a link or a mount point cannot hide it. Filling that
+  // volume can stop the system, so front ends ask before a write test
+  // there. A failed query reads as false.
+  virtual bool OnSystemVolume() = 0;
 };
 
 // The file system of one backend. Thread-safe: every call may run on any

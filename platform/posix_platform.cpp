@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,7 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/posix_cache_drop.h"
 #include "platform/posix_retry.h"
@@ -323,6 +326,28 @@ std::string DescriptorPath(int fd) {
 #endif
 }
 
+// The device of `path`, when it can be read.
+bool DeviceOf(const char* path, dev_t* device) {
+  struct stat st {};
+  if (path == nullptr || *path == '\0' || stat(path, &st) != 0) return false;
+  *device = st.st_dev;
+  return true;
+}
+
+// The home folder of the user the process runs for: $HOME, else the
+// password database's entry.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
 class PosixFolder final : public Folder {
  public:
   PosixFolder(int fd, PosixPlatform::Options options) : m_fd(fd), m_options(options) {}
@@ -415,6 +440,15 @@ class PosixFolder final : public Folder {
   bool MayUse(bool forWriting) override {
     const int mode = R_OK | X_OK | (forWriting ? W_OK : 0);
     return faccessat(m_fd, ".", mode, 0) == 0;
+  }
+
+  bool OnSystemVolume() override {
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0) return false;
+    dev_t system = 0;
+    if (DeviceOf("/", &system) && system == st.st_dev) return true;
+    const std::string home = HomeFolder();
+    return DeviceOf(home.c_str(), &system) && system == st.st_dev;
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -85,6 +86,9 @@ struct SimVolume::State {
   bool direct = true;
   bool cacheDropGuaranteed = true;
   bool discardWrites = false;
+  bool systemVolume = false;
+  // Identities of the folders the user may only read.
+  std::set<uint64_t> readOnlyFolders;
   // Folders by path, with an identity that moves with a renamed folder.
   std::map<std::string, uint64_t> folders{{"/", 1}};
   uint64_t nextFolderId = 2;
@@ -102,6 +106,11 @@ struct SimVolume::State {
 
   bool FolderExists(const std::string& dir) const {
     return folders.count(NormaliseDir(dir)) != 0;
+  }
+
+  bool IsReadOnlyFolder(const std::string& dir) const {
+    const auto found = folders.find(NormaliseDir(dir));
+    return found != folders.end() && readOnlyFolders.count(found->second) != 0;
   }
 
   std::optional<std::string> FolderPath(uint64_t id) const {
@@ -360,6 +369,10 @@ std::unique_ptr<File> CreateNewAt(const std::shared_ptr<SimVolume::State>& state
     *err = ErrorFromErrno(EEXIST);
     return nullptr;
   }
+  if (state->IsReadOnlyFolder(ParentOf(path))) {
+    *err = ErrorFromErrno(EACCES);
+    return nullptr;
+  }
   auto node = std::make_shared<FileNode>();
   state->files[path] = node;
   state->SwapAfterCreate(path);
@@ -538,8 +551,16 @@ class SimFolder final : public Folder {
     if (!dir) *err = ErrorFromErrno(ENOENT);
     return dir && VolumeIdAt(m_state, *dir, id, err);
   }
-  // The simulated medium has no permissions: an existing folder is usable.
-  bool MayUse(bool) override { return Dir().has_value(); }
+  bool MayUse(bool forWriting) override {
+    const std::optional<std::string> dir = Dir();
+    if (!dir) return false;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return !forWriting || !m_state->IsReadOnlyFolder(*dir);
+  }
+  bool OnSystemVolume() override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->systemVolume;
+  }
 
  private:
   std::optional<std::string> Dir() const;
@@ -651,6 +672,22 @@ void SimVolume::HoldOpen(const std::string& path, bool held) {
 void SimVolume::SetVolumeQueryFails(bool failing) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->volumeQueryFails = failing;
+}
+
+void SimVolume::SetSystemVolume(bool system) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->systemVolume = system;
+}
+
+void SimVolume::SetReadOnlyFolder(const std::string& dir, bool readOnly) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  const auto found = m_state->folders.find(NormaliseDir(dir));
+  if (found == m_state->folders.end()) return;
+  if (readOnly) {
+    m_state->readOnlyFolders.insert(found->second);
+  } else {
+    m_state->readOnlyFolders.erase(found->second);
+  }
 }
 
 void SimVolume::SetDirectIo(bool direct) {

@@ -18,7 +18,8 @@
 //    0), with a given error;
 //  - a file held open by another program;
 //  - a cache that cannot be dropped (DropCachedData answers false);
-//  - a medium that acknowledges every write and stores nothing.
+//  - a medium that acknowledges every write and stores nothing;
+//  - folders the user may only read.
 //
 // Thread-safe: a test thread may inject faults while a worker transfers.
 #pragma once
@@ -100,6 +101,15 @@ class SimVolume : public Platform {
 
   // Makes VolumeSpace and VolumeId fail (the medium is gone) when `failing`.
   void SetVolumeQueryFails(bool failing);
+
+  // While `system`, every folder of the volume reports OnSystemVolume(), as
+  // the disk that holds the running system. Default: false.
+  void SetSystemVolume(bool system);
+
+  // Takes away (or gives back) the permission to create files in the folder
+  // `dir`: MayUse(true) answers false for it and creating a file there fails
+  // with kAccessDenied, as in a folder the user may only read.
+  void SetReadOnlyFolder(const std::string& dir, bool readOnly);
 
   // Files opened or created from now on report IsDirect() == `direct`, as on
   // a filesystem that refuses direct I/O. Default: true.

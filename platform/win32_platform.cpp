@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/folder_names.h"
@@ -351,6 +353,22 @@ bool VolumeIdOf(HANDLE handle, const std::wstring& folder, uint64_t* id, SystemE
   return true;
 }
 
+// The serial number and the device of the volume that holds an open file or
+// folder, as one text; nothing when either cannot be read.
+std::optional<std::wstring> VolumeKeyOf(HANDLE handle) {
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    return std::nullopt;
+  }
+  const std::wstring full = FinalPathOf(handle, FILE_NAME_NORMALIZED);
+  if (full.empty()) return std::nullopt;
+  // "\\Device\\HarddiskVolume3\\Windows": the device is up to the third
+  // backslash.
+  size_t end = full.find(L'\\', 1);
+  if (end != std::wstring::npos) end = full.find(L'\\', end + 1);
+  return std::to_wstring(serial) + L"|" + full.substr(0, end);
+}
+
 // The folder handle is shared for reading and writing but not for deletion:
 // while a run holds it, the folder can be neither renamed nor removed, so
 // its path keeps leading to it. Files are opened by that path and checked
@@ -409,6 +427,21 @@ class Win32Folder final : public Folder {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return handle.valid();
+  }
+  // The volume of the Windows folder, told by the volume's serial number
+  // and its device in the system's namespace ("\\Device\\HarddiskVolume3"),
+  // both read through the open handles: a second drive letter (subst), a
+  // mount point or a link cannot hide it.
+  bool OnSystemVolume() override {
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    Handle system(CreateFileW(windows, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!system.valid()) return false;
+    const std::optional<std::wstring> systemKey = VolumeKeyOf(system.get());
+    return systemKey && VolumeKeyOf(m_handle.get()) == systemKey;
   }
 
  private:

@@ -27,6 +27,10 @@ std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {
       amountMB, capacityMB);
 }
 
+const char* SystemVolumeQuestion() { return LangText(MessageId::kSystemVolumeQuestion); }
+
+const char* SystemVolumeRefusal() { return LangText(MessageId::kSystemVolumeRefusal); }
+
 namespace {
 
 StartDecision Refuse(const std::string& text, bool refreshStatus) {
@@ -39,8 +43,13 @@ StartDecision Refuse(const std::string& text, bool refreshStatus) {
 }  // namespace
 
 StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
-  if (!job.TargetDir() || !IsUsableFolder(job.platform(), *job.TargetDir(), request.write)) {
+  if (!job.TargetDir() || !IsUsableFolder(job.platform(), *job.TargetDir(), false)) {
     return Refuse(AccessErrorText(), true);
+  }
+  // Before anything is written, not when the first file fails; the second
+  // line says why.
+  if (request.write && !IsUsableFolder(job.platform(), *job.TargetDir(), true)) {
+    return Refuse(std::string(AccessErrorText()) + "\n" + NotWritableText(), true);
   }
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
@@ -99,6 +108,8 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   if (capacityMB != MBYTES_UNKNOWN && capacityMB != amountMB) {
     decision.capacityWarning = CapacityWarningText(amountMB, capacityMB);
   }
+  Folder* opened = job.OpenedTargetFolder();
+  decision.systemVolume = opened != nullptr && opened->OnSystemVolume();
   return decision;
 }
 

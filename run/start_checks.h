@@ -37,6 +37,11 @@ struct StartDecision {
   // the amount, 0 for all free space, the typed amount, or for a verify the
   // amount of test data found.
   RunParameters run;
+  // Write only: the folder lies on the volume that holds the running system
+  // (Folder::OnSystemVolume). The desktop programs ask SystemVolumeQuestion
+  // before anything else is shown, the command line refuses without
+  // --system-disk.
+  bool systemVolume = false;
   // Shown before the start when the tested amount differs from the capacity.
   std::optional<std::string> capacityWarning;
   // What the checks saw of the target; the run keeps to it (PrepareRun).
@@ -48,7 +53,8 @@ struct StartDecision {
 // Checks the job's target folder for `request`, in this order:
 //  1. the folder is not usable for the request (IsUsableFolder), or the
 //     volume cannot be queried (its free space or its identity): refused
-//     with the access-error text;
+//     with the access-error text; a folder that may be read but not
+//     written refuses a write with it and the not-writable text;
 //  2. a test file is held by another run: refused with its text;
 //  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
@@ -61,7 +67,8 @@ struct StartDecision {
 //     all free space when less than 1 MByte is free: refused with the
 //     amount-zero or not-enough-space text;
 //  7. capacity warning when the capacity is known and differs from the
-//     amount (with all free space: the free space now).
+//     amount (with all free space: the free space now);
+//  8. write: whether the folder is on the system volume.
 // Holds the job's target folder open, so runs only while no test runs.
 StartDecision CheckStart(CTestJob& job, const StartRequest& request);
 
@@ -72,5 +79,9 @@ const char* WrongLengthsRefusal();
 const char* AmountZeroRefusal();     // "Datenmenge darf nicht 0 sein!"
 const char* NotEnoughSpaceRefusal();
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB);
+// The yes/no question of the desktop programs before a write on the system
+// volume, and the command line's refusal of it.
+const char* SystemVolumeQuestion();
+const char* SystemVolumeRefusal();
 
 }  // namespace zandrel

@@ -39,6 +39,8 @@ const char* HeldByAnotherRunText() {
   return LangText(MessageId::kHeldByAnotherRun);
 }
 
+const char* NotWritableText() { return LangText(MessageId::kNotWritable); }
+
 std::string LeftoverCanaryText(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
@@ -76,8 +78,11 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
     status.outcome = TargetOutcome::kHeldByAnotherRun;
     status.statusLine = HeldByAnotherRunText();
   } else if (status.testDataMB == 0 && !job.TestFilesExist()) {
-    status.outcome = TargetOutcome::kNoTestData;
-    status.statusLine = NoTestDataText();
+    // Said now, not after the capacity warning when the first file fails.
+    Folder* opened = job.OpenedTargetFolder();
+    const bool writable = opened != nullptr && opened->MayUse(true);
+    status.outcome = writable ? TargetOutcome::kNoTestData : TargetOutcome::kNotWritable;
+    status.statusLine = writable ? NoTestDataText() : NotWritableText();
   } else if (status.testDataMB == 0 || status.testDataMB == MBYTES_BADFILES) {
     status.outcome = TargetOutcome::kDeleteFiles;
     status.statusLine = DeleteFilesText();

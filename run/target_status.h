@@ -15,6 +15,8 @@ enum class TargetOutcome {
   kNoTarget,         // no folder chosen yet
   kUnreadable,       // the volume of the folder cannot be queried
   kNoTestData,       // readable, no test files: a write may start
+  kNotWritable,      // readable, no test files, but no permission to create
+                     // files: nothing may start
   kTestDataPresent,  // readable, a consistent set: a verify may start
   kDeleteFiles,      // readable, damaged or foreign test files: nothing may start
   kHeldByAnotherRun, // readable, a test file is open in another run: nothing may
@@ -61,6 +63,7 @@ const char* NoTestDataText();         // "Keine Testdaten vorhanden."
 std::string TestDataPresentText(uint64_t testDataMB);
 const char* DeleteFilesText();        // "Dateien *.zdl bitte löschen."
 const char* HeldByAnotherRunText();
+const char* NotWritableText();       // "Keine Schreibrechte für diesen Ordner."
 std::string LeftoverCanaryText(const std::vector<std::string>& names);
 
 }  // namespace zandrel

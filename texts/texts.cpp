@@ -848,6 +848,30 @@ constexpr Row kRows[] = {
      {"zandrel-cli endete mit dem Status %d.",
       "zandrel-cli завершился с кодом %d.",
       "zandrel-cli ended with status %d."}},
+    {MessageId::kSystemVolumeQuestion,
+     {"Achtung: Der Zielordner liegt auf dem Systemlaufwerk. Wenn der Test es füllt, "
+      "bleibt dem System kein Platz zum Schreiben, und es kann stehen bleiben. "
+      "Trotzdem auf das Systemlaufwerk schreiben?",
+      "Внимание: целевая папка находится на системном диске. Если тест заполнит его, "
+      "системе не останется места для записи, и она может перестать работать. "
+      "Всё равно записывать на системный диск?",
+      "Warning: the target folder is on the system disk. If the test fills it, "
+      "the system has no room left to write and may stop working. "
+      "Write to the system disk anyway?"}},
+    {MessageId::kSystemVolumeRefusal,
+     {"Der Zielordner liegt auf dem Systemlaufwerk. Wenn der Test es füllt, bleibt "
+      "dem System kein Platz zum Schreiben, und es kann stehen bleiben. Um trotzdem "
+      "dorthin zu schreiben, --system-disk angeben.",
+      "Целевая папка находится на системном диске. Если тест заполнит его, системе не "
+      "останется места для записи, и она может перестать работать. Чтобы всё равно "
+      "записывать туда, укажите --system-disk.",
+      "The target folder is on the system disk. If the test fills it, the system has "
+      "no room left to write and may stop working. To write there anyway, give "
+      "--system-disk."}},
+    {MessageId::kNotWritable,
+     {"Keine Schreibrechte für diesen Ordner.",
+      "Нет прав на запись в эту папку.",
+      "No permission to write to this folder."}},
 };
 
 constexpr bool InIdOrder() {

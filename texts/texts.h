@@ -183,6 +183,9 @@ enum class MessageId : int32_t {
   kProbeResultStartFailed,
   kProbeResultKilled,
   kProbeResultExit,
+  kSystemVolumeQuestion,  // the desktop programs ask (yes/no)
+  kSystemVolumeRefusal,   // zandrel-cli without --system-disk
+  kNotWritable,           // status line and refusal
   kCount  // not a message
 };
 

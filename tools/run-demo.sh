@@ -15,7 +15,9 @@ cmake --build "$build" --target zandrel-cli -j"$(nproc)" >&2
 
 dir=$(mktemp -d -t zandrel-demo.XXXXXX)
 trap 'rm -rf -- "$dir"' EXIT
-echo "\$ zandrel-cli write $dir --mb 256" >&2
+# The temporary directory lies on the system's own disk on most machines:
+# a write there needs --system-disk. 256 MByte leave the disk room enough.
+echo "\$ zandrel-cli write --system-disk $dir --mb 256" >&2
 status=0
-"$build/cli/zandrel-cli" write "$dir" --mb 256 || status=$?
+"$build/cli/zandrel-cli" write --system-disk "$dir" --mb 256 || status=$?
 exit "$status"

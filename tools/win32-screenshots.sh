@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Saves the README's pictures of zandrel.exe into docs/screenshots: the main
-# dialog in German and in Russian with a target chosen, and the progress
+# dialog in German, Russian and English with a target chosen, and the progress
 # dialog after a verify run that found a damaged sector. The Wine GUI test
 # (tests/windows/gui) takes them while it drives the real dialogs under Wine
 # on Xvfb; they are turned into PNG files here.

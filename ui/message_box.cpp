@@ -13,33 +13,32 @@ std::vector<MessageBox::Shown> g_shown;
 
 }  // namespace
 
-void MessageBox::Show(QWidget* parent, const MessageBoxRequest& request) {
+bool MessageBox::Show(QWidget* parent, const MessageBoxRequest& request) {
   const Icon icon = request.icon == MessageIcon::kError ? Icon::kError : Icon::kWarning;
   const QString title = QString::fromStdString(request.title);
   const QString text = QString::fromStdString(request.text);
   if (g_answerAutomatically) {
-    g_shown.push_back({icon, title, text});
-    return;
+    g_shown.push_back({icon, title, text, request.question});
+    return !request.question || g_questionAnswer;
   }
+  const QMessageBox::StandardButtons buttons =
+      request.question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QMessageBox box(icon == Icon::kError ? QMessageBox::Critical : QMessageBox::Warning, title, text,
-                  QMessageBox::Ok, parent);
+                  buttons, parent);
   box.setTextFormat(Qt::PlainText);
-  box.exec();
+  if (request.question) {
+    // A question asked before a risk: Enter must not take it.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  }
+  const int answer = box.exec();
+  return !request.question || answer == QMessageBox::Yes;
 }
 
 bool MessageBox::Ask(QWidget* parent, const MessageBoxRequest& request) {
-  const Icon icon = request.icon == MessageIcon::kError ? Icon::kError : Icon::kWarning;
-  const QString title = QString::fromStdString(request.title);
-  const QString text = QString::fromStdString(request.text);
-  if (g_answerAutomatically) {
-    g_shown.push_back({icon, title, text});
-    return g_questionAnswer;
-  }
-  QMessageBox box(icon == Icon::kError ? QMessageBox::Critical : QMessageBox::Warning, title, text,
-                  QMessageBox::Yes | QMessageBox::No, parent);
-  box.setDefaultButton(QMessageBox::No);
-  box.setTextFormat(Qt::PlainText);
-  return box.exec() == QMessageBox::Yes;
+  MessageBoxRequest question = request;
+  question.question = true;
+  return Show(parent, question);
 }
 
 void MessageBox::AnswerAutomatically(bool on) {

@@ -1,7 +1,7 @@
 // Every modal message box of the program goes through here. Tests and the
 // screenshot tour switch on automatic answers: a box is then recorded and
-// answered with OK at once instead of being shown, so they can drive the
-// real dialogs.
+// answered at once instead of being shown (OK, and a question with the
+// answer set for it), so they can drive the real dialogs.
 #pragma once
 
 #include <QString>
@@ -21,18 +21,19 @@ class MessageBox {
     Icon icon;
     QString title;
     QString text;
+    bool question = false;
   };
 
-  // The modal box that the dialog logic asks for, over `parent`, with an OK
-  // button. Returns when the box is closed.
-  static void Show(QWidget* parent, const MessageBoxRequest& request);
+  // The modal box that the dialog logic asks for, over `parent`: OK only,
+  // or Yes and No for a question (No the default). Returns when the box is
+  // closed: true for OK or Yes.
+  static bool Show(QWidget* parent, const MessageBoxRequest& request);
 
-  // A question (request.question): Yes and No, No when closed otherwise.
-  // True for Yes.
+  // Show for a question, whatever request.question says. True for Yes.
   static bool Ask(QWidget* parent, const MessageBoxRequest& request);
 
-  // While on, boxes are recorded and answered with OK without showing, and
-  // questions with `questionAnswer` (Yes unless set otherwise).
+  // While on, boxes are recorded and answered without showing: OK, and a
+  // question with the answer of AnswerQuestionsWith (Yes until set).
   static void AnswerAutomatically(bool on);
   static void AnswerQuestionsWith(bool yes);
   // The boxes recorded since the last call, oldest first; clears the record.

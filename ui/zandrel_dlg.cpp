@@ -71,6 +71,7 @@ CZandrelDlg::CZandrelDlg(CTestJob& job, QWidget* parent)
   m_unitLabel = m_layout.Add(MakeLabel(this, "1020", caption(IDC_UNIT), Qt::AlignLeft), {RECT_IDC_UNIT});
   m_statusLine = m_layout.Add(
       MakeLabel(this, "1018", caption(IDC_STATUS), Qt::AlignLeft), {RECT_IDC_STATUS});
+  m_statusLine->setWordWrap(true);
   m_refreshButton = m_layout.Add(Named(new QPushButton(caption(IDC_REFRESH), this), "1019"),
                                  {RECT_IDC_REFRESH});
   m_germanRadio = m_layout.Add(Named(new QRadioButton(caption(IDC_GERMAN), this), "1022"), {RECT_IDC_GERMAN});
@@ -198,8 +199,8 @@ void CZandrelDlg::OnChooseTarget() {
 void CZandrelDlg::StartTest(bool write) {
   StartStep step = m_model.OnStartClicked(write);
   while (step.message) {
-    MessageBox::Show(this, *step.message);
-    step = m_model.OnStartMessageClosed();
+    const bool yes = MessageBox::Show(this, *step.message);
+    step = m_model.OnStartMessageClosed(yes);
   }
   Draw(m_model.State());
   if (!step.runTest) return;

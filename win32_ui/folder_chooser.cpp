@@ -2,6 +2,9 @@
 
 #include <shobjidl.h>
 
+#include "dialog_logic/removable_drive.h"
+#include "win32_ui/wide_text.h"
+
 namespace zandrel {
 
 namespace {
@@ -44,9 +47,17 @@ std::optional<std::wstring> FolderChooser::Choose(HWND owner, const std::wstring
   // stick, which would stop "safely remove" between runs.
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
   dialog->SetTitle(title.c_str());
-  if (current) {
+  std::optional<std::wstring> startIn = current;
+  if (!startIn) {
+    const std::optional<std::string> stick = FirstRemovableDrive(GetLogicalDrives(), [](char letter) {
+      const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+      return GetDriveTypeW(root) == DRIVE_REMOVABLE;
+    });
+    if (stick) startIn = Wide(*stick);
+  }
+  if (startIn) {
     ComPtr<IShellItem> start;
-    if (SUCCEEDED(SHCreateItemFromParsingName(current->c_str(), nullptr, IID_IShellItem,
+    if (SUCCEEDED(SHCreateItemFromParsingName(startIn->c_str(), nullptr, IID_IShellItem,
                                               reinterpret_cast<void**>(start.Out())))) {
       dialog->SetFolder(start.operator->());
     }

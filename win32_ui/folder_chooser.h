@@ -10,7 +10,8 @@ namespace zandrel {
 
 class FolderChooser {
  public:
-  // Shows the chooser over `owner`, starting in `current` when set. Returns
+  // Shows the chooser over `owner`, starting in `current` when set, else on
+  // the first removable drive when one is present. Returns
   // the chosen folder's path, or nothing when the user cancels or the item
   // has no file-system path.
   static std::optional<std::wstring> Choose(HWND owner, const std::wstring& title,

@@ -173,8 +173,8 @@ void CZandrelDlg::OnChooseTarget() {
 void CZandrelDlg::StartTest(bool write) {
   StartStep step = m_model.OnStartClicked(write);
   while (step.message) {
-    ShowMessageBox(m_window, *step.message);
-    step = m_model.OnStartMessageClosed();
+    const bool yes = ShowMessageBox(m_window, *step.message);
+    step = m_model.OnStartMessageClosed(yes);
   }
   Draw(m_model.State());
   if (!step.runTest) return;

@@ -1,4 +1,5 @@
-// The message boxes the dialog logic asks for: modal, OK only.
+// The message boxes the dialog logic asks for: modal, OK only or, for a
+// question, Yes and No with No the default. Returns true for OK or Yes.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,6 @@
 
 namespace zandrel {
 
-void ShowMessageBox(HWND owner, const MessageBoxRequest& request);
+bool ShowMessageBox(HWND owner, const MessageBoxRequest& request);
 
 }  // namespace zandrel

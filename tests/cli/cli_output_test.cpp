@@ -31,8 +31,8 @@ TEST(CliOutput, UnwritableStdoutEndsWithItsOwnStatusAndText) {
       {"status into /dev/full", StdoutTo::kFullDevice, {"status", "DIR"}, "No space left on device"},
       {"status into a closed pipe", StdoutTo::kClosedPipe, {"status", "DIR"}, "Broken pipe"},
       {"json status into a closed pipe", StdoutTo::kClosedPipe, {"--json", "status", "DIR"}, "Broken pipe"},
-      {"a whole run into a closed pipe", StdoutTo::kClosedPipe, {"write", "DIR", "--mb", "4"}, "Broken pipe"},
-      {"a whole run into /dev/full", StdoutTo::kFullDevice, {"write", "DIR", "--mb", "4"},
+      {"a whole run into a closed pipe", StdoutTo::kClosedPipe, {"write", "--system-disk", "DIR", "--mb", "4"}, "Broken pipe"},
+      {"a whole run into /dev/full", StdoutTo::kFullDevice, {"write", "--system-disk", "DIR", "--mb", "4"},
        "No space left on device"},
   };
   for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST(CliOutput, JsonOfAFolderNameThatIsNotUtf8EscapesItsBytes) {
   const fs::path odd = folder.target() / "caf\xe9\\x";
   fs::create_directory(odd);
   // "010" is ten MByte in decimal, not eight.
-  const CliResult result = RunCli({"--json", "write", odd.string(), "--mb", "010"}, folder.output());
+  const CliResult result = RunCli({"--json", "write", "--system-disk", odd.string(), "--mb", "010"}, folder.output());
   ASSERT_EQ(result.status, kExitOk) << result.err;
   const auto document = nlohmann::json::parse(result.out);
   EXPECT_EQ(document["target"], folder.target().string() + "/caf\\xe9\\\\x");
@@ -69,7 +69,7 @@ TEST(CliOutput, JsonOfAFolderNameThatIsNotUtf8EscapesItsBytes) {
 TEST(CliOutput, BellRingsOnATerminalOnly) {
   TempFolder folder;
   const std::string dir = folder.target().string();
-  const std::string command = "script -qec '" ZANDREL_CLI_PATH " write " + dir +
+  const std::string command = "script -qec '" ZANDREL_CLI_PATH " write --system-disk " + dir +
                               " --mb 1 --bell' /dev/null < /dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -3,6 +3,7 @@
 // dialog's status line for a folder.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -118,15 +119,15 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
       {"no command", Nothing, {"--json"}, "[\\s\\S]+"},
       {"amount with verify", OneMByteOfTestData, {"verify", "DIR", "--mb", "1"}, "[\\s\\S]+"},
       {"speed table over a file of the user", UsersTable,
-       {"write", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
+       {"write", "--system-disk", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
        "Die Datei '.*/speed\\.csv' existiert bereits und bleibt unverändert; bitte für "
        "--speed-csv einen neuen Namen angeben\\.\n"},
       {"speed table over a file of the user, second language", UsersTable,
-       {"--lang", "ru", "write", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
+       {"--lang", "ru", "write", "--system-disk", "DIR", "--mb", "1", "--speed-csv", "DIR/speed.csv"},
        "Файл '.*/speed\\.csv' уже существует и не будет изменён; укажите для --speed-csv "
        "новое имя\\.\n"},
       {"speed table in a missing folder", Nothing,
-       {"write", "DIR", "--mb", "1", "--speed-csv", "DIR/none/speed.csv"},
+       {"write", "--system-disk", "DIR", "--mb", "1", "--speed-csv", "DIR/none/speed.csv"},
        "Fehler beim Anlegen der Datei '.*/none/speed\\.csv': .+\n"},
       {"stop at the first sign with verify", OneMByteOfTestData,
        {"verify", "DIR", "--stop-at-first-sign"}, "[\\s\\S]+"},
@@ -147,6 +148,52 @@ TEST(CliRefusal, EachCheckRefusesWithItsTextAndChangesNothing) {
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.stderrPattern))) << result.err;
     if (fs::is_directory(folder.target())) {
       EXPECT_EQ(ListFolder(folder.target()), before);
+    }
+  }
+}
+
+bool SameDevice(const fs::path& a, const char* b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// The temporary folders lie on the disk of "/" here, as on most machines: a
+// write there needs --system-disk, and says why without it.
+TEST(CliRefusal, WriteOnTheSystemDiskNeedsTheOption) {
+  struct Case {
+    std::vector<std::string> args;  // "DIR" stands for the target folder
+    int status;
+    std::string stderrPattern;
+  };
+  const Case cases[] = {
+      {{"write", "DIR", "--mb", "1"}, kExitRefused,
+       "Der Zielordner liegt auf dem Systemlaufwerk\\. Wenn der Test es füllt, bleibt dem System kein "
+       "Platz zum Schreiben, und es kann stehen bleiben\\. Um trotzdem dorthin zu schreiben, "
+       "--system-disk angeben\\.\n"},
+      {{"--lang", "ru", "write", "DIR"}, kExitRefused,
+       "Целевая папка находится на системном диске\\.[^\n]+ укажите --system-disk\\.\n"},
+      {{"--lang", "en", "write", "DIR", "--json"}, kExitRefused,
+       "The target folder is on the system disk\\.[^\n]+ give --system-disk\\.\n"},
+      // Checked after the other start checks: they say what else is wrong.
+      {{"write", "DIR", "--mb", "0"}, kExitRefused, "Datenmenge darf nicht 0 sein!\n"},
+      {{"write", "DIR", "--mb", "1", "--system-disk"}, kExitOk, "[\\s\\S]*"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    if (!SameDevice(folder.target(), "/")) GTEST_SKIP() << "the temporary folder is not on the disk of /";
+    std::string call;
+    for (const auto& arg : c.args) call += arg + " ";
+    SCOPED_TRACE(call);
+    std::vector<std::string> args = c.args;
+    for (auto& arg : args) {
+      if (arg == "DIR") arg = folder.target().string();
+    }
+    const CliResult result = RunCli(args, folder.output());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.stderrPattern))) << result.err;
+    if (c.status == kExitRefused) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(ListFolder(folder.target()), std::vector<std::string>{});
     }
   }
 }

@@ -76,7 +76,7 @@ TEST(CliRun, CleanWriteThenVerifyPrintsTheDialogsFinalTexts) {
   const std::string dir = folder.target().string();
   const VolumeFacts facts = FactsFor(folder.target(), 8);
 
-  const CliResult write = RunCli({"write", dir, "--mb", "8"}, folder.output());
+  const CliResult write = RunCli({"write", "--system-disk", dir, "--mb", "8"}, folder.output());
   ASSERT_EQ(write.status, kExitOk) << write.err;
   TestProgress written;
   written.m_writeStarted = true;
@@ -97,7 +97,7 @@ TEST(CliRun, CleanWriteThenVerifyPrintsTheDialogsFinalTexts) {
 TEST(CliRun, VerifyReportsOneSlightlyChangedSectorWithItsFirstError) {
   TempFolder folder;
   const std::string dir = folder.target().string();
-  ASSERT_EQ(RunCli({"write", dir, "--mb", "8"}, folder.output()).status, kExitOk);
+  ASSERT_EQ(RunCli({"write", "--system-disk", dir, "--mb", "8"}, folder.output()).status, kExitOk);
 
   // One bit of the byte at 3 MByte + 0x3eb: the word at offset 0x3003e8.
   const uint64_t wordOffset = 3 * MBYTE + 0x3e8;
@@ -149,7 +149,7 @@ TEST(CliRun, JsonDocumentCarriesTheRunAndItsReport) {
   const std::string dir = folder.target().string();
   const std::filesystem::path csv = folder.output() / "speed.csv";
   const CliResult run =
-      RunCli({"write", dir, "--mb", "4", "--json", "--speed-csv", csv.string()}, folder.output());
+      RunCli({"write", "--system-disk", dir, "--mb", "4", "--json", "--speed-csv", csv.string()}, folder.output());
   ASSERT_EQ(run.status, kExitOk) << run.err;
 
   const auto document = nlohmann::json::parse(run.out);
@@ -210,7 +210,7 @@ TEST(CliRun, SecondLanguageSelectsEveryText) {
   LanguageScope russian(1);
   const VolumeFacts facts = FactsFor(folder.target(), 2);
 
-  const CliResult write = RunCli({"--lang", "ru", "write", dir, "--mb", "2"}, folder.output());
+  const CliResult write = RunCli({"--lang", "ru", "write", "--system-disk", dir, "--mb", "2"}, folder.output());
   ASSERT_EQ(write.status, kExitOk) << write.err;
   TestProgress written;
   written.m_writeStarted = true;
@@ -238,7 +238,7 @@ TEST(CliRun, EnglishSelectsEveryTextAndTheDecimalPoint) {
       facts.notice ? "Warning: only 2 of " + std::to_string(facts.capacityMB) + " MByte tested.\n" : "";
   ASSERT_EQ(ToUnixLineBreaks(facts.notice.value_or("")), notice);
 
-  const CliResult write = RunCli({"--lang", "en", "write", dir, "--mb", "2"}, folder.output());
+  const CliResult write = RunCli({"--lang", "en", "write", "--system-disk", dir, "--mb", "2"}, folder.output());
   ASSERT_EQ(write.status, kExitOk) << write.err;
   ExpectFinalText(write.out,
                   notice +
@@ -300,7 +300,7 @@ TEST(CliRun, SpeedCsvNamingAFileOfTheRunIsRefused) {
     TempFolder folder;
     const std::string dir = folder.target().string();
     const CliResult run =
-        RunCli({"write", dir, "--mb", "2", "--speed-csv", dir + "/./" + name}, folder.output());
+        RunCli({"write", "--system-disk", dir, "--mb", "2", "--speed-csv", dir + "/./" + name}, folder.output());
     EXPECT_EQ(run.status, kExitRefused);
     EXPECT_TRUE(Contains(run.err, "--speed-csv")) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(folder.target()));
@@ -322,7 +322,7 @@ TEST(CliRun, LeftoverCanaryIsListedThenRemovedByTheNextWrite) {
   const CliResult text = RunCli({"status", dir}, folder.output());
   EXPECT_TRUE(Contains(text.out, "Übrig von einem abgebrochenen Test: " + leftover)) << text.out;
 
-  const CliResult write = RunCli({"write", dir, "--mb", "1"}, folder.output());
+  const CliResult write = RunCli({"write", "--system-disk", dir, "--mb", "1"}, folder.output());
   ASSERT_EQ(write.status, kExitOk) << write.err;
   EXPECT_FALSE(std::filesystem::exists(folder.target() / leftover));
   EXPECT_TRUE(std::filesystem::exists(folder.target() / "zandrel-canary-mine.tmp"));

@@ -44,7 +44,7 @@ TEST(CliStop, SignalDuringWriteKeepsTheWrittenUnitsAndEndsWithoutReport) {
     const uint64_t amountMB = std::min<uint64_t>(4096, FreeMB(folder.target()) / 4);
     ASSERT_GE(amountMB, 64u) << "too little free space for this test";
 
-    std::vector<std::string> args{"write", dir, "--mb", std::to_string(amountMB)};
+    std::vector<std::string> args{"write", "--system-disk", dir, "--mb", std::to_string(amountMB)};
     if (c.json) args.push_back("--json");
     CliProcess process(args, folder.output());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -40,6 +40,9 @@ TEST_F(MainDialogLogic, StatusDecidesTextsAndWhichControlsMayStart) {
        "1 MByte Testdaten vorhanden.", "gesamter freier Platz (63 MByte)", true, false, true},
       {"test file 2 without 1", true, [](SimVolume& v) { v.PutFile(kStickFile2, Megabytes(1)); }, "/stick",
        "Dateien *.zdl bitte löschen.", "gesamter freier Platz (63 MByte)", true, false, false},
+      // Said before a write could fail on the first file.
+      {"folder the user may only read", true, [](SimVolume& v) { v.SetReadOnlyFolder(kStick, true); }, "/stick",
+       "Keine Schreibrechte für diesen Ordner.", "gesamter freier Platz (64 MByte)", true, false, false},
       // Chosen while readable, then pulled: the caption loses its figure.
       {"medium gone", true, [](SimVolume& v) { v.SetVolumeQueryFails(true); }, "/stick",
        "Fehler beim Zugriff auf das Ziel.", "gesamter freier Platz", true, false, false},
@@ -179,6 +182,11 @@ TEST_F(MainDialogLogic, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
          m.OnAmountModeChosen(true);
        },
        true, std::nullopt, "", true, "0", false, "Keine Testdaten vorhanden."},
+      // Made read-only after the status was read: refused before anything is written.
+      {"folder became read-only", [](MainDialogModel&, SimVolume& v) { v.SetReadOnlyFolder(kStick, true); }, true,
+       MessageIcon::kError, "Fehler beim Zugriff auf das Ziel.\nKeine Schreibrechte für diesen Ordner.", false, "",
+       false,
+       "Keine Schreibrechte für diesen Ordner."},
       // The radio buttons and the field do not count for a verify.
       {"verify", [](MainDialogModel& m, SimVolume& v) {
          v.PutFile(kStickFile1, Megabytes(1));
@@ -218,6 +226,63 @@ TEST_F(MainDialogLogic, StartChecksAskForTheirBoxAndDoWhatFollowsIt) {
       EXPECT_EQ(step.decision.run.write, c.write);
       EXPECT_TRUE(step.decision.run.verify);
       EXPECT_TRUE(step.decision.run.endless);
+    }
+  }
+}
+
+// On the disk the system runs from, a write asks first; No leaves
+// everything as it was, Yes goes on to the capacity warning (if any) and the
+// start. A verify writes nothing and asks nothing.
+TEST_F(MainDialogLogic, WriteOnTheSystemVolumeAsksFirst) {
+  struct Case {
+    const char* name;
+    bool write;
+    const char* amount;  // typed; empty: all free space
+    bool yes;
+    bool asked, warned, runs;
+  };
+  const std::vector<Case> cases = {
+      {"all free space, no", true, "", false, true, false, false},
+      {"all free space, yes", true, "", true, true, false, true},
+      {"typed amount, no", true, "2", false, true, false, false},
+      {"typed amount, yes, then the capacity warning", true, "2", true, true, true, true},
+      {"verify", false, "", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimVolume disk(64 * MBYTE);
+    disk.AddFolder(kStick);
+    disk.SetSystemVolume(true);
+    if (!c.write) disk.PutFile(kStickFile1, Megabytes(1));
+    CTestJob diskJob(disk);
+    MainDialogModel model(diskJob);
+    model.OnInitDialog();
+    model.OnTargetChosen(std::string(kStick));
+    if (*c.amount) model.OnAmountChanged(c.amount);
+    const MainDialogState before = model.State();
+
+    StartStep step = model.OnStartClicked(c.write);
+    EXPECT_EQ(step.message && step.message->question, c.asked);
+    if (c.asked) {
+      EXPECT_EQ(step.message->icon, MessageIcon::kWarning);
+      EXPECT_EQ(step.message->title, "Zandrel");
+      EXPECT_EQ(step.message->text, SystemVolumeQuestion());
+      EXPECT_FALSE(step.runTest);
+      step = model.OnStartMessageClosed(c.yes);
+    }
+    EXPECT_EQ(step.message.has_value(), c.warned);
+    if (step.message) {
+      EXPECT_FALSE(step.message->question);
+      EXPECT_EQ(step.message->text, CapacityWarningText(2, 64));
+      EXPECT_FALSE(step.runTest);
+      step = model.OnStartMessageClosed();
+    }
+    EXPECT_EQ(step.runTest, c.runs);
+    if (!c.runs) {
+      EXPECT_EQ(model.State().controls, before.controls);
+      EXPECT_TRUE(disk.FilePaths().empty());
+      // A stray close later starts nothing either.
+      EXPECT_FALSE(model.OnStartMessageClosed(true).runTest);
     }
   }
 }

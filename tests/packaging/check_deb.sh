@@ -52,8 +52,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/zandrel --version
   grep -qx "zandrel ${version%.*}" || { echo "zandrel --version failed"; fail=1; }
 
 say "16 MByte write and verify with the installed zandrel-cli"
+# The work folder lies on the system's own disk: the write needs --system-disk.
 mkdir "$work/target"
-rc=0; /usr/bin/zandrel-cli write "$work/target" --mb 16 >"$work/write.out" 2>"$work/write.err" || rc=$?
+rc=0; /usr/bin/zandrel-cli write --system-disk "$work/target" --mb 16 >"$work/write.out" 2>"$work/write.err" || rc=$?
 ((rc == 0)) || { cat "$work/write.err" "$work/write.out"; echo "write: exit $rc"; fail=1; }
 grep -q "^Fertig, kein Fehler aufgetreten." "$work/write.out" || { echo "write: no success text"; fail=1; }
 rc=0; /usr/bin/zandrel-cli --json verify "$work/target" >"$work/verify.json" 2>"$work/verify.err" || rc=$?

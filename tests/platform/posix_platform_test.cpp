@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +334,41 @@ TEST(PosixPlatform, ReadOnlyMediumRefusesCreateAsAccessDenied) {
   // What every front end checks first: fine to verify, not to write.
   EXPECT_TRUE(IsUsableFolder(platform, readOnly.path(), false));
   EXPECT_FALSE(IsUsableFolder(platform, readOnly.path(), true));
+}
+
+// The disk of "/" and the disk of the home folder are the system's; a
+// folder on them is known by its device, whatever its path.
+TEST(PosixPlatform, SystemVolumeIsTheDiskOfTheRootOrTheHomeFolder) {
+  ScopedMount stick("tmpfs", "size=1m");
+  SKIP_UNLESS_MOUNTED(stick);
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  PosixPlatform platform;
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string home;
+    bool system;
+  };
+  const std::vector<Case> cases = {
+      {"the root", "/", "/", true},
+      {"another disk", stick.path(), "/", false},
+      {"another disk through a path with dots", stick.path() + "/../" + std::filesystem::path(stick.path()).filename().string(), "/", false},
+      {"the home folder's disk", stick.path(), stick.path(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("HOME", c.home.c_str(), 1);
+    SystemError err;
+    const std::unique_ptr<Folder> folder = platform.OpenFolder(c.folder, &err);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->OnSystemVolume(), c.system);
+  }
+  if (home) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(PosixPlatform, SystemPlatformIsOneDirectBackend) {

@@ -1,6 +1,7 @@
 // The start buttons' refusals, each through the real dialog and its message
 // box seam: what the box says and what the dialog shows afterwards.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -155,6 +156,57 @@ TEST_F(StartTest, AmountAboveTheFreeSpaceIsRefusedAndTheFreeSpaceWrittenIntoTheF
   EXPECT_LE(written > freeAfter ? written - freeAfter : freeAfter - written, 256u);
   EXPECT_TRUE(Checked(1001));
   EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
+}
+
+// A folder on the disk the system runs from: the write asks first. No
+// leaves the dialog and the folder as they were; Yes goes on to the
+// capacity warning and the run.
+TEST_F(StartTest, WriteOnTheSystemVolumeAsksAndNoLeavesEverythingUntouched) {
+  struct AnswerYesAgain {
+    ~AnswerYesAgain() { MessageBox::AnswerQuestionsWith(true); }
+  } answerYesAgain;
+  m_medium.SetSystemVolume(true);
+  SimFolder folder(m_medium);
+  ChooseTarget(folder.Path());
+  QTest::keyClicks(Find<QLineEdit>(m_dialog.get(), 1004), U("2"));
+  const QString question =
+      U("Achtung: Der Zielordner liegt auf dem Systemlaufwerk. Wenn der Test es füllt, bleibt dem System "
+        "kein Platz zum Schreiben, und es kann stehen bleiben. Trotzdem auf das Systemlaufwerk schreiben?");
+  MessageBox::TakeShown();
+
+  MessageBox::AnswerQuestionsWith(false);
+  Find<QAbstractButton>(m_dialog.get(), 1006)->click();
+  std::vector<MessageBox::Shown> shown = MessageBox::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].question);
+  EXPECT_EQ(shown[0].icon, MessageBox::Icon::kWarning);
+  EXPECT_EQ(shown[0].text, question);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(m_medium.FilePaths().empty());
+  EXPECT_EQ(Text(1018), U("Keine Testdaten vorhanden."));
+  EXPECT_EQ(Text(1004), U("2"));
+  EXPECT_TRUE(Enabled(1006));
+
+  MessageBox::AnswerQuestionsWith(true);
+  ClickAndDrive(Find<QAbstractButton>(m_dialog.get(), 1006),
+                [](CProgressDialog& progress) { EXPECT_TRUE(WaitForJobDone(progress)); });
+  shown = MessageBox::TakeShown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, question);
+  EXPECT_FALSE(shown[1].question);
+  EXPECT_TRUE(shown[1].text.startsWith(U("Achtung: Es werden nur 2 MByte getestet")));
+}
+
+// A folder this user may only read: said at once, and no write offered.
+TEST_F(StartTest, FolderTheUserMayOnlyReadSaysSoAndOffersNoWrite) {
+  SimFolder folder(m_medium);
+  m_medium.SetReadOnlyFolder(folder.Path().toStdString(), true);
+  ChooseTarget(folder.Path());
+  EXPECT_EQ(Text(1018), U("Keine Schreibrechte für diesen Ordner."));
+  EXPECT_FALSE(Enabled(1006));
+  EXPECT_FALSE(Enabled(1007));
+  Find<QAbstractButton>(m_dialog.get(), 1023)->click();
+  EXPECT_EQ(Text(1018), U("Нет прав на запись в эту папку."));
 }
 
 // A simulated stick of 512 KByte with the folder /full, made before the

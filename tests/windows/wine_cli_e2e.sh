@@ -107,7 +107,7 @@ for base in "$WORK/z-Prüfung-тест" "$CWORK/c"; do
   drive=$(winpath "$base"); drive=${drive:0:2}
   echo "### in $drive ($(winpath "$base"))"
 
-  run "write$drive" "$base" write @DIR --mb 3
+  run "write$drive" "$base" write --system-disk @DIR --mb 3
   expect_rc 0 "write"
   cmp "$base/linux/1.zdl" "$base/wine/1.zdl" || fail "the test files differ between Linux and Wine"
   [[ $(stat -c %s "$base/wine/1.zdl") == 3145728 ]] || fail "1.zdl is not 3 MByte"
@@ -181,10 +181,10 @@ during_write() {
 # verify.
 mkdir -p "$WORK/stop/linux" "$WORK/stop/wine"
 TARGET=$WORK/stop/linux
-during_write stop "$WORK/stop.l" "$ZANDREL_HOST_CLI" write "$TARGET" --mb 2048
+during_write stop "$WORK/stop.l" "$ZANDREL_HOST_CLI" write --system-disk "$TARGET" --mb 2048
 stop_linux=$DURING_RC
 TARGET=$WORK/stop/wine
-during_write stop "$WORK/stop.w" "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$TARGET")" --mb 2048
+during_write stop "$WORK/stop.w" "$WINE" "$ZANDREL_CLI_EXE" write --system-disk "$(winpath "$TARGET")" --mb 2048
 printf '== stop: Ctrl-C during a write\n   Linux exit %d, Wine exit %d\n' "$stop_linux" "$DURING_RC"
 ((stop_linux == 130 && DURING_RC == 130)) || fail "stop: exit $stop_linux on Linux, $DURING_RC under Wine, expected 130"
 [[ ! -s $WORK/stop.l.out && ! -s $WORK/stop.w.out ]] || fail "a report after the stop"
@@ -199,10 +199,10 @@ rm -rf "$WORK/stop"
 # and the same words from both programs.
 mkdir -p "$WORK/gone/linux" "$WORK/gone/wine"
 TARGET=$WORK/gone/linux
-during_write remove "$WORK/gone.l" "$ZANDREL_HOST_CLI" write "$TARGET" --mb 2048
+during_write remove "$WORK/gone.l" "$ZANDREL_HOST_CLI" write --system-disk "$TARGET" --mb 2048
 gone_linux=$DURING_RC
 TARGET=$WORK/gone/wine
-during_write remove "$WORK/gone.w" "$WINE" "$ZANDREL_CLI_EXE" write "$(winpath "$TARGET")" --mb 2048
+during_write remove "$WORK/gone.w" "$WINE" "$ZANDREL_CLI_EXE" write --system-disk "$(winpath "$TARGET")" --mb 2048
 printf '== gone: the folder removed during a write\n   Linux exit %d, Wine exit %d\n' "$gone_linux" "$DURING_RC"
 ((gone_linux == 2 && DURING_RC == 2)) || fail "gone: exit $gone_linux on Linux, $DURING_RC under Wine, expected 2"
 normalize "$WORK/gone/linux" "$(winpath "$WORK/gone/linux")" <"$WORK/gone.l.out" >"$WORK/gone.l.n"

@@ -119,6 +119,21 @@ class Win32GuiTest : public testing::Test {
     return text;
   }
 
+  // The test folders lie on C:, the drive of the Windows folder: a write
+  // there asks first. Waits for that question, checks that it is one (Yes,
+  // No) and answers it; returns its text.
+  std::string AnswerSystemDiskQuestion(bool yes) {
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = m_program->FindMessageBox()) != nullptr; })) return "<no question>";
+    const std::string text = ZandrelProcess::MessageBoxText(box);
+    EXPECT_NE(GetDlgItem(box, IDYES), nullptr) << text;
+    EXPECT_NE(GetDlgItem(box, IDNO), nullptr) << text;
+    EXPECT_EQ(GetDlgItem(box, IDOK), nullptr) << text;
+    Click(box, yes ? IDYES : IDNO);
+    WaitUntil([&] { return !IsWindow(box); });
+    return text;
+  }
+
   // Waits for the progress dialog to finish its run (its button reads OK).
   HWND WaitForFinishedRun() {
     HWND progress = nullptr;
@@ -273,6 +288,27 @@ TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
   EXPECT_FALSE(ItemEnabled(main, IDC_WRITE_VERIFY));
 }
 
+// No to the question leaves the folder empty and the dialog as it was; no
+// progress dialog opens.
+TEST_F(Win32GuiTest, WriteOnTheSystemDiskAsksAndNoLeavesEverythingUntouched) {
+  HWND main = Start();
+  ASSERT_TRUE(main);
+  Click(main, IDC_CHOOSE_TARGET);
+  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
+  SetItemText(main, IDC_AMOUNT, "8");
+  Click(main, IDC_WRITE_VERIFY);
+  EXPECT_EQ(AnswerSystemDiskQuestion(false),
+            "Achtung: Der Zielordner liegt auf dem Systemlaufwerk. Wenn der Test es füllt, bleibt dem System "
+            "kein Platz zum Schreiben, und es kann stehen bleiben. Trotzdem auf das Systemlaufwerk schreiben?");
+  Sleep(1000);
+  EXPECT_EQ(m_program->FindMessageBox(), nullptr);
+  EXPECT_EQ(m_program->FindDialogWith(IDC_RESULT), nullptr);
+  EXPECT_TRUE(fs::is_empty(m_folder));
+  EXPECT_EQ(ItemText(main, IDC_STATUS), "Keine Testdaten vorhanden.");
+  EXPECT_EQ(ItemText(main, IDC_AMOUNT), "8");
+  EXPECT_TRUE(ItemEnabled(main, IDC_WRITE_VERIFY));
+}
+
 TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   HWND main = Start();
   ASSERT_TRUE(main);
@@ -280,6 +316,7 @@ TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
   ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "8");
   Click(main, IDC_WRITE_VERIFY);
+  AnswerSystemDiskQuestion(true);
   // The folder's volume is larger than 8 MByte: the capacity warning first.
   EXPECT_EQ(TakeMessageBox().rfind("Achtung: Es werden nur 8 MByte getestet, der Datenträger hat aber", 0), 0u);
   HWND progress = WaitForFinishedRun();
@@ -348,6 +385,7 @@ TEST_F(Win32GuiTest, CancelStopsAnEndlessRunAndShowsWhatWasVerified) {
   SetItemText(main, IDC_AMOUNT, "4");
   Click(main, IDC_ENDLESS);
   Click(main, IDC_WRITE_VERIFY);
+  AnswerSystemDiskQuestion(true);
   EXPECT_EQ(TakeMessageBox().rfind("Внимание: тестируется только 4 МБайт", 0), 0u);
   HWND progress = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
