@@ -17,7 +17,7 @@ bool WriteRunCanary(CTestJob& job, Canary& canary) {
                              0ULL);
 }
 
-bool RoomLeftBesideCanary(CTestJob& job) {
+bool KeepRoomForCanary(CTestJob& job) {
   uint64_t freeBytes = 0;
   SystemError err;
   if (!job.TargetFolder().VolumeSpace(&freeBytes, nullptr, &err)) {
@@ -26,12 +26,13 @@ bool RoomLeftBesideCanary(CTestJob& job) {
   }
   const uint64_t freeMB = freeBytes >> 20;
   const uint64_t amountMB = job.RequestedMB();
-  if (!job.UseAllSpace()) return freeMB >= amountMB;
-  if (freeMB == 0) job.RefuseEmptyRun();
-  if (freeMB < amountMB) {
-    job.SetTestAmount(freeMB);
-    job.SetProgressTotalMB(job.Parameters().verify ? 2 * freeMB : freeMB);
+  if (freeMB >= amountMB) return true;
+  if (!job.UseAllSpace() && (job.FreeMBAtStart() == MBYTES_UNKNOWN || amountMB > job.FreeMBAtStart())) {
+    return false;
   }
+  if (freeMB == 0) job.RefuseEmptyRun();
+  job.SetTestAmount(freeMB);
+  job.SetProgressTotalMB(job.Parameters().verify ? 2 * freeMB : freeMB);
   return true;
 }
 

@@ -15,12 +15,16 @@ namespace zandrel {
 // run through the failure exit with the write text naming the canary.
 bool WriteRunCanary(CTestJob& job, Canary& canary);
 
-// The canary took a little of the free space that PrepareRun measured. A
-// run over all free space tests what is free after it (never more than
-// before; nothing free ends the run as RefuseEmptyRun does). Returns false
-// when a typed amount no longer fits beside it: the caller deletes the
-// canary and the run goes without it rather than fail on its last unit.
-bool RoomLeftBesideCanary(CTestJob& job);
+// The canary took a little of the free space that PrepareRun measured. Its
+// room comes off the amount from the start: a run tests what is free beside
+// it (never more than asked for), whether it was asked for all free space
+// or a typed amount that fitted the free space at the start checks, so the
+// run always keeps its canary; the notice of an amount below the capacity
+// says so. Nothing free ends the run as RefuseEmptyRun does. False only for
+// a typed amount above the free space the checks saw (no front end starts
+// one): the caller deletes the canary, and the run meets the full medium
+// where it would have without it.
+bool KeepRoomForCanary(CTestJob& job);
 
 // After a test file: checks the canary and writes it anew (Canary::Renew).
 // False when the medium did not keep it; a lost canary stays lost, so the

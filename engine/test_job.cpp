@@ -16,8 +16,10 @@ TargetFacts CTestJob::QueryTargetFacts() {
   return facts;
 }
 
-void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& seen) {
+void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& seen,
+                          std::shared_ptr<RunHold> hold) {
   m_parameters = parameters;
+  m_runHold = std::move(hold);
   SetTestAmount(parameters.amountMB);
   m_errorText.reset();
   m_errorDetail.reset();
@@ -29,6 +31,7 @@ void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& se
   // Read again here, the identity would be that of whatever the path leads
   // to now; the worker checks the folder it opened against this one.
   m_runVolumeId = seen.volumeId;
+  m_freeMBAtStart = seen.freeMB;
   OpenTargetFolder();
 
   m_useAllSpace = parameters.amountMB == 0;
@@ -41,6 +44,12 @@ void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& se
 
   const uint64_t amount = RequestedMB();
   m_board.SetTotalMB((m_parameters.write && m_parameters.verify) ? 2 * amount : amount);
+}
+
+void CTestJob::CloseTargetFolder() {
+  m_files.CloseFolder();
+  if (m_runHold) m_runHold->Release();
+  m_runHold.reset();
 }
 
 void CTestJob::SetTestAmount(uint64_t amountMB) {

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/failure_detail.h"
 #include "engine/job_done_target.h"
 #include "engine/progress_board.h"
+#include "engine/run_hold.h"
 #include "engine/sector_classifier.h"
 #include "engine/speed_series.h"
 #include "engine/test_file_set.h"
@@ -45,8 +47,10 @@ class CTestJob {
 
   // Resets the job before a run with the parameters of the run. The run
   // keeps to the volume in `seen`, and amount 0 becomes the free space in
-  // `seen`.
-  void PrepareRun(const RunParameters& parameters, const TargetFacts& seen);
+  // `seen`. The run keeps `hold` on its folder until its end; without one,
+  // the worker takes the hold itself.
+  void PrepareRun(const RunParameters& parameters, const TargetFacts& seen,
+                  std::shared_ptr<RunHold> hold = nullptr);
   // The same with the facts read now; for callers that check and start in
   // one go (tests, benchmarks).
   void PrepareRun(const RunParameters& parameters) { PrepareRun(parameters, QueryTargetFacts()); }
@@ -84,9 +88,10 @@ class CTestJob {
   // ---- Test-file set and capacity ----
 
   // The target folder of a run or a status query (TargetFolderScope).
-  // PrepareRun opens it and the worker closes it before its end event.
+  // PrepareRun opens it and the worker closes it before its end event;
+  // closing also ends the run's hold on it.
   bool OpenTargetFolder() { return m_files.OpenFolder(); }
-  void CloseTargetFolder() { m_files.CloseFolder(); }
+  void CloseTargetFolder();
   // The folder of the running job (worker thread; open from PrepareRun on).
   // Ends the run when it could not be opened: with the moved-volume text
   // when it no longer exists, else with the open failure and its cause.
@@ -149,6 +154,8 @@ class CTestJob {
   [[noreturn]] void RefuseEmptyRun();
   // The run was prepared for all free space (amount 0).
   bool UseAllSpace() const { return m_useAllSpace; }
+  // The free MByte that the start checks saw (PrepareRun), or MBYTES_UNKNOWN.
+  uint64_t FreeMBAtStart() const { return m_freeMBAtStart; }
   // The progress total of the run: the amount, twice when a verify follows.
   void SetProgressTotalMB(uint64_t totalMB) { m_board.SetTotalMB(totalMB); }
   // Adds the time spent reading early samples; keeps a raised warning.
@@ -159,6 +166,10 @@ class CTestJob {
  private:
   friend struct TestJobProbe;  // tests look at and set the parts
 
+  // Keeps a second run out of the folder until this one ends: the hold the
+  // start checks took, or one taken now. Ends the run with the folder-busy
+  // text when another run holds the folder.
+  void HoldTargetFolder();
   // Ends the run with a message when the target no longer lies on the
   // volume that PrepareRun recorded (the medium was unmounted and the folder
   // is now an empty mount point on another disk), or could not be opened.
@@ -188,9 +199,13 @@ class CTestJob {
   bool m_useAllSpace = false;
   // PrepareRun could not query the free space of an all-free-space run.
   bool m_freeSpaceUnknown = false;
+  uint64_t m_freeMBAtStart = MBYTES_UNKNOWN;
   // Identity of the target's volume when the run was prepared; nullopt when
   // it could not be read.
   std::optional<uint64_t> m_runVolumeId;
+  // The run's hold on its folder, from PrepareRun or the worker's start to
+  // the end of the run.
+  std::shared_ptr<RunHold> m_runHold;
 };
 
 // Holds the job's target folder open while a status query or the start

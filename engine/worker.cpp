@@ -38,6 +38,18 @@ Folder& CTestJob::TargetFolder() {
   return *m_files.OpenedFolder();
 }
 
+void CTestJob::HoldTargetFolder() {
+  if (m_runHold) return;
+  std::unique_ptr<FolderHold> hold;
+  SystemError err;
+  if (!TargetFolder().HoldForRun(&hold, &err)) {
+    if (err.condition == ErrorCondition::kSharingViolation) FailWithText(LangText(MessageId::kFolderBusy));
+    const std::string dir = TargetDir().value_or(std::string());
+    FailJobWithSystemError(err, dir, LangText(MessageId::kTargetFolderOpenFailed), dir);
+  }
+  m_runHold = std::make_shared<RunHold>(std::move(hold));
+}
+
 void CTestJob::RefuseEmptyRun() {
   if (m_freeSpaceUnknown) FailWithText(LangText(MessageId::kAccessError));
   uint64_t freeBytes = 0;
@@ -53,6 +65,8 @@ void CTestJob::RefuseEmptyRun() {
 
 void CTestJob::RunJob(JobDoneTarget* window) {
   m_hProgressWnd = window;
+  // Before any file is created or opened.
+  HoldTargetFolder();
   if (m_parameters.write && RequestedMB() == 0) RefuseEmptyRun();
   bool canaryKept = true;
   {
@@ -69,7 +83,7 @@ void CTestJob::RunJob(JobDoneTarget* window) {
         TargetFolder().RemoveFile(leftover, &err);
       }
       canary.emplace(TargetFolder(), m_files.FolderPrefix());
-      if (!WriteRunCanary(*this, *canary) || !RoomLeftBesideCanary(*this)) canary.reset();
+      if (!WriteRunCanary(*this, *canary) || !KeepRoomForCanary(*this)) canary.reset();
       // Written anew after every test file: a medium that stops keeping
       // writes halfway still reads back an earlier run's identical files.
       auto renew = [&] {

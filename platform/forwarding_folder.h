@@ -38,6 +38,10 @@ class ForwardingFolder : public Folder {
     return m_inner->VolumeSpace(freeBytes, totalBytes, err);
   }
   bool VolumeId(uint64_t* id, SystemError* err) override { return m_inner->VolumeId(id, err); }
+  bool HoldForRun(std::unique_ptr<FolderHold>* hold, SystemError* err) override {
+    return m_inner->HoldForRun(hold, err);
+  }
+  bool HeldForRun() override { return m_inner->HeldForRun(); }
   bool MayUse(bool forWriting) override { return m_inner->MayUse(forWriting); }
   bool OnSystemVolume() override { return m_inner->OnSystemVolume(); }
 

@@ -89,6 +89,22 @@ class File {
   virtual std::unique_ptr<TransferQueue> Queue(size_t depth);
 };
 
+// A run's claim on its folder (Folder::HoldForRun). Destroying it sets the
+// folder free; it may outlive the Folder that granted it.
+class FolderHold {
+ public:
+  FolderHold() = default;
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+  virtual ~FolderHold() = default;
+};
+
+// The file through which the real backends hold a folder for a run. Never a
+// test file's or a canary's name. It lives only while a run holds the
+// folder; one that a killed process left behind holds nothing and is taken
+// over by the next run.
+inline constexpr const char* kFolderHoldName = "zandrel-run.lock";
+
 // The target folder of a run, opened once by Platform::OpenFolder. Every
 // file call takes a plain name directly in the folder (IsPlainName in
 // folder_names.h; any other name fails with kOther, and DropCachedData
@@ -168,6 +184,20 @@ class Folder {
   // volume, as an empty mount point does when the medium is unmounted.
   // Fails with kFileNotFound once the folder was removed.
   virtual bool VolumeId(uint64_t* id, SystemError* err) = 0;
+
+  // Claims the folder for one run, so that no second run, of this process or
+  // of another one, starts in it while *hold lives; the claim ends with the
+  // hold, also when the process dies. Fails with kSharingViolation while
+  // another hold lives. The real backends keep kFolderHoldName open and
+  // locked for it; where the folder admits no such file (a read-only medium,
+  // no permission to create files), the hold is granted without excluding
+  // anyone, since no run can write there either.
+  virtual bool HoldForRun(std::unique_ptr<FolderHold>* hold, SystemError* err) = 0;
+
+  // True while a hold of some run lives on the folder. Takes none and
+  // creates nothing; a hold taken at the very moment of the look may be
+  // refused as though the folder were held.
+  virtual bool HeldForRun() = 0;
 
   // Whether the system's permissions let this process list the folder and
   // reach its files, and with `forWriting` also create files in it. The

@@ -317,6 +317,92 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlat
 }
 
 
+// The folder held through kFolderHoldName, locked with flock. The file goes
+// while still locked: a run that opened it just before finds, once it has
+// the lock, that the name leads elsewhere, and takes the hold anew.
+class PosixFolderHold final : public FolderHold {
+ public:
+  // -1 for both: granted without a file (a folder that admits none).
+  PosixFolderHold(int dirfd, int fd) : m_dirfd(dirfd), m_fd(fd) {}
+  ~PosixFolderHold() override {
+    if (m_fd != -1) {
+      if (NameLeadsTo(m_dirfd, m_fd)) IgnoreFailure(unlinkat(m_dirfd, kFolderHoldName, 0));
+      close(m_fd);
+    }
+    if (m_dirfd != -1) close(m_dirfd);
+  }
+
+  // Whether kFolderHoldName in the folder is the open file `fd` itself.
+  static bool NameLeadsTo(int dirfd, int fd) {
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && fstatat(dirfd, kFolderHoldName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  }
+
+ private:
+  int m_dirfd;
+  int m_fd;
+};
+
+// Opens kFolderHoldName without following a link or waiting on a pipe,
+// creating it when `create`.
+int OpenHoldFile(int dirfd, bool create) {
+  return OpenRetrying(dirfd, kFolderHoldName,
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+}
+
+bool HoldFolderAt(int dirfd, std::unique_ptr<FolderHold>* hold, SystemError* err) {
+  // Each try that fails to keep its file lost it to a holder that was just
+  // leaving; a few suffice unless runs come and go without pause.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    int fd = OpenHoldFile(dirfd, true);
+    if (fd == -1 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+      // A lock file that is there can still be locked for reading.
+      fd = OpenHoldFile(dirfd, false);
+      if (fd == -1 && errno == ENOENT) {
+        *hold = std::make_unique<PosixFolderHold>(-1, -1);
+        return true;
+      }
+    }
+    if (fd == -1) return Fail(err, errno == ELOOP ? EINVAL : errno);
+    struct stat st {};
+    const int statError = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (statError != 0) {
+      close(fd);
+      return Fail(err, statError);
+    }
+    int errnum = 0;
+    if (!LockExclusive(fd, &errnum)) {
+      close(fd);
+      return Fail(err, errnum);
+    }
+    if (PosixFolderHold::NameLeadsTo(dirfd, fd)) {
+      const int ownDir = RetryOnInterrupt([&] { return fcntl(dirfd, F_DUPFD_CLOEXEC, 0); });
+      if (ownDir == -1) {
+        const int dupError = errno;
+        close(fd);
+        return Fail(err, dupError);
+      }
+      *hold = std::make_unique<PosixFolderHold>(ownDir, fd);
+      return true;
+    }
+    close(fd);
+  }
+  return Fail(err, EBUSY);
+}
+
+bool FolderHeldAt(int dirfd) {
+  const int fd = OpenHoldFile(dirfd, false);
+  if (fd == -1) return false;
+  struct stat st {};
+  // A shared lock: looks of two status queries never meet.
+  const bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    RetryOnInterrupt([&] { return flock(fd, LOCK_SH | LOCK_NB); }) != 0 &&
+                    errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
 // Where the cache-drop code can reopen an open descriptor by a path.
 std::string DescriptorPath(int fd) {
 #ifdef __linux__
@@ -436,6 +522,12 @@ class PosixFolder final : public Folder {
     *id = static_cast<uint64_t>(st.st_dev);
     return true;
   }
+
+  bool HoldForRun(std::unique_ptr<FolderHold>* hold, SystemError* err) override {
+    return HoldFolderAt(m_fd, hold, err);
+  }
+
+  bool HeldForRun() override { return FolderHeldAt(m_fd); }
 
   bool MayUse(bool forWriting) override {
     const int mode = R_OK | X_OK | (forWriting ? W_OK : 0);

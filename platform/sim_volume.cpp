@@ -100,6 +100,8 @@ struct SimVolume::State {
   std::vector<Swap> swaps;
   std::map<std::string, std::shared_ptr<FileNode>> files;
   std::map<std::string, bool> heldByOthers;
+  // Folders held for a run (Folder::HoldForRun), by identity.
+  std::set<uint64_t> heldFolders;
   std::vector<Failure> failures;
   std::unordered_map<uint64_t, std::unique_ptr<unsigned char[]>> chunks;
   std::map<Op, uint64_t> calls;
@@ -507,6 +509,20 @@ bool VolumeIdAt(const std::shared_ptr<SimVolume::State>& state,
 
 
 // Each call finds where the folder is now, by its identity, and goes there.
+class SimFolderHold final : public FolderHold {
+ public:
+  SimFolderHold(std::shared_ptr<SimVolume::State> state, uint64_t id)
+      : m_state(std::move(state)), m_id(id) {}
+  ~SimFolderHold() override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->heldFolders.erase(m_id);
+  }
+
+ private:
+  std::shared_ptr<SimVolume::State> m_state;
+  uint64_t m_id;
+};
+
 class SimFolder final : public Folder {
  public:
   SimFolder(std::shared_ptr<SimVolume::State> state, uint64_t id)
@@ -560,6 +576,23 @@ class SimFolder final : public Folder {
   bool OnSystemVolume() override {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->systemVolume;
+  }
+  bool HoldForRun(std::unique_ptr<FolderHold>* hold, SystemError* err) override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_state->FolderPath(m_id)) {
+      *err = ErrorFromErrno(ENOENT);
+      return false;
+    }
+    if (!m_state->heldFolders.insert(m_id).second) {
+      *err = ErrorFromErrno(EBUSY);
+      return false;
+    }
+    *hold = std::make_unique<SimFolderHold>(m_state, m_id);
+    return true;
+  }
+  bool HeldForRun() override {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->heldFolders.count(m_id) != 0;
   }
 
  private:

@@ -1,7 +1,8 @@
 // An in-memory medium for tests: one volume holding files in folders, with
 // faults to inject. It implements the same contract as the real backend
 // (platform.h): create-new, open-existing, exclusive use, volume space,
-// extension search, error texts.
+// extension search, error texts, folders held for a run (kept in the volume,
+// without a file).
 //
 // Faults:
 //  - a real capacity: writes beyond it fail with kDiskFull (a write that does

@@ -369,6 +369,44 @@ std::optional<std::wstring> VolumeKeyOf(HANDLE handle) {
   return std::to_wstring(serial) + L"|" + full.substr(0, end);
 }
 
+// The folder held through kFolderHoldName, opened without sharing: every
+// other open of it fails with ERROR_SHARING_VIOLATION. The system deletes
+// the file once the handle is closed, also when the process dies.
+class Win32FolderHold final : public FolderHold {
+ public:
+  explicit Win32FolderHold(HANDLE handle) : m_handle(handle) {}
+
+ private:
+  Handle m_handle;
+};
+
+bool HoldFolderAt(const std::wstring& path, std::unique_ptr<FolderHold>* hold, SystemError* err) {
+  Handle handle(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!handle.valid()) {
+    const DWORD code = GetLastError();
+    // A write-protected medium or a folder without the right to add files:
+    // no run can write there either. Access is also denied for a file
+    // whose last holder is closing it.
+    if (code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED) {
+      *hold = std::make_unique<Win32FolderHold>(INVALID_HANDLE_VALUE);
+      return true;
+    }
+    return Fail(err, code);
+  }
+  *hold = std::make_unique<Win32FolderHold>(handle.release());
+  return true;
+}
+
+bool FolderHeldAt(const std::wstring& path) {
+  // Asking for read access meets the holder's share mode; every sharing is
+  // offered, so only a hold refuses it.
+  Handle handle(CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !handle.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // The folder handle is shared for reading and writing but not for deletion:
 // while a run holds it, the folder can be neither renamed nor removed, so
 // its path keeps leading to it. Files are opened by that path and checked
@@ -418,6 +456,15 @@ class Win32Folder final : public Folder {
   }
   bool VolumeId(uint64_t* id, SystemError* err) override {
     return VolumeIdOf(m_handle.get(), m_path, id, err);
+  }
+  bool HoldForRun(std::unique_ptr<FolderHold>* hold, SystemError* err) override {
+    std::wstring wide;
+    return PathOf(kFolderHoldName, &wide, err) && HoldFolderAt(wide, hold, err);
+  }
+  bool HeldForRun() override {
+    std::wstring wide;
+    SystemError err;
+    return PathOf(kFolderHoldName, &wide, &err) && FolderHeldAt(wide);
   }
   // Opening the folder once more for the rights asked for lets the system
   // check them against its security settings.

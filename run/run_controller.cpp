@@ -31,7 +31,7 @@ RunController::~RunController() {
 void RunController::Start(const StartDecision& decision) {
   if (m_started) return;
   m_started = true;
-  m_job.PrepareRun(decision.run, decision.seen);
+  m_job.PrepareRun(decision.run, decision.seen, decision.folderHold);
   try {
     m_worker = m_starter([this] {
       // The worker holds it: on Windows it belongs to the thread that set it.

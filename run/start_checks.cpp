@@ -21,6 +21,8 @@ const char* AmountZeroRefusal() {
 
 const char* NotEnoughSpaceRefusal() { return LangText(MessageId::kNotEnoughSpace); }
 
+const char* FolderBusyRefusal() { return LangText(MessageId::kFolderBusy); }
+
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB) {
   return FormatText(
       LangText(MessageId::kCapacityWarning),
@@ -54,6 +56,19 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
   // A volume that cannot be queried would pass every amount check below as
   // the largest number; refuse it plainly instead.
   TargetFolderScope folder(job);
+  // Taken before any test file is opened: opening one locks it, which would
+  // make a running test fail on it.
+  std::shared_ptr<RunHold> hold;
+  if (Folder* opened = job.OpenedTargetFolder()) {
+    std::unique_ptr<FolderHold> folderHold;
+    SystemError err;
+    if (!opened->HoldForRun(&folderHold, &err)) {
+      return Refuse(err.condition == ErrorCondition::kSharingViolation ? FolderBusyRefusal()
+                                                                         : AccessErrorText(),
+                    true);
+    }
+    hold = std::make_shared<RunHold>(std::move(folderHold));
+  }
   const TargetFacts seen = job.QueryTargetFacts();
   const uint64_t freeMB = seen.freeMB;
   if (freeMB == MBYTES_UNKNOWN || !seen.volumeId) return Refuse(AccessErrorText(), true);
@@ -69,6 +84,7 @@ StartDecision CheckStart(CTestJob& job, const StartRequest& request) {
 
   StartDecision decision;
   decision.seen = seen;
+  decision.folderHold = std::move(hold);
   decision.run.write = request.write;
   decision.run.verify = true;
   decision.run.endless = request.endless;

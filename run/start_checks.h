@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ struct StartDecision {
   std::optional<std::string> capacityWarning;
   // What the checks saw of the target; the run keeps to it (PrepareRun).
   TargetFacts seen;
+  // The hold the checks took on the folder; the run keeps it to its end.
+  // Null on a refusal: the hold ends with the refused checks.
+  std::shared_ptr<RunHold> folderHold;
 
   bool Refused() const { return refusal.has_value(); }
 };
@@ -55,6 +59,9 @@ struct StartDecision {
 //     volume cannot be queried (its free space or its identity): refused
 //     with the access-error text; a folder that may be read but not
 //     written refuses a write with it and the not-writable text;
+//  1a. another run holds the folder (Folder::HoldForRun): refused with the
+//     folder-busy text, before any test file is opened; otherwise the
+//     checks take the hold for the run to come;
 //  2. a test file is held by another run: refused with its text;
 //  2a. write while test data or any *.zdl name exists (damaged or foreign
 //     files included): refused with the existing-files text;
@@ -78,6 +85,7 @@ const char* ExistingFilesRefusal();  // "Schreiben nicht möglich, weil Dateien 
 const char* WrongLengthsRefusal();
 const char* AmountZeroRefusal();     // "Datenmenge darf nicht 0 sein!"
 const char* NotEnoughSpaceRefusal();
+const char* FolderBusyRefusal();     // "In diesem Ordner läuft bereits ein Test. …"
 std::string CapacityWarningText(uint64_t amountMB, uint64_t capacityMB);
 // The yes/no question of the desktop programs before a write on the system
 // volume, and the command line's refusal of it.

@@ -40,6 +40,7 @@ const char* HeldByAnotherRunText() {
 }
 
 const char* NotWritableText() { return LangText(MessageId::kNotWritable); }
+const char* FolderBusyStatusText() { return LangText(MessageId::kFolderBusyStatus); }
 
 std::string LeftoverCanaryText(const std::vector<std::string>& names) {
   std::string list;
@@ -66,6 +67,14 @@ TargetStatus QueryTargetStatus(CTestJob& job) {
   status.freeMB = job.GetFreeMB();
   if (status.freeMB == MBYTES_UNKNOWN) return UnreadableTargetStatus();
   status.freeSpaceCaption = FreeSpaceCaption(status.freeMB);
+  // A running test's files are neither opened nor counted: opening one
+  // locks it, which would make the test fail on it, and its canary is no
+  // leftover.
+  if (Folder* opened = job.OpenedTargetFolder(); opened != nullptr && opened->HeldForRun()) {
+    status.outcome = TargetOutcome::kHeldByAnotherRun;
+    status.statusLine = FolderBusyStatusText();
+    return status;
+  }
   status.testDataMB = job.GetTestDataMB();
   if (Folder* opened = job.OpenedTargetFolder()) {
     status.leftovers = Canary::Leftovers(*opened);

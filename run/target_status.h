@@ -19,15 +19,16 @@ enum class TargetOutcome {
                      // files: nothing may start
   kTestDataPresent,  // readable, a consistent set: a verify may start
   kDeleteFiles,      // readable, damaged or foreign test files: nothing may start
-  kHeldByAnotherRun, // readable, a test file is open in another run: nothing may
-                     // start, and nothing must be deleted
+  kHeldByAnotherRun, // readable, another run holds the folder or a test file
+                     // in it: nothing may start, and nothing must be deleted
 };
 
 struct TargetStatus {
   TargetOutcome outcome = TargetOutcome::kNoTarget;
   // Free MByte for the caller; MBYTES_UNKNOWN unless the folder is readable.
   uint64_t freeMB = MBYTES_UNKNOWN;
-  // GetTestDataMB of a readable folder (MBYTES_BADFILES included), else 0.
+  // GetTestDataMB of a readable folder that no run holds (MBYTES_BADFILES
+  // included), else 0.
   uint64_t testDataMB = 0;
   // Caption of the all-free-space choice: the plain caption, or the
   // free-space format once the free space is known.
@@ -64,6 +65,7 @@ std::string TestDataPresentText(uint64_t testDataMB);
 const char* DeleteFilesText();        // "Dateien *.zdl bitte löschen."
 const char* HeldByAnotherRunText();
 const char* NotWritableText();       // "Keine Schreibrechte für diesen Ordner."
+const char* FolderBusyStatusText();   // "In diesem Ordner läuft gerade ein Test."
 std::string LeftoverCanaryText(const std::vector<std::string>& names);
 
 }  // namespace zandrel

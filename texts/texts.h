@@ -97,6 +97,8 @@ enum class MessageId : int32_t {
   kTestDataPresent,
   kDeleteFiles,
   kHeldByAnotherRun,
+  kFolderBusy,
+  kFolderBusyStatus,
   kLeftoverCanary,
   kCacheNotRuledOut,
   kExistingFiles,

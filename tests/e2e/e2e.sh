@@ -331,7 +331,8 @@ case_foreign_files() {
   expect_unchanged "$before" "$MNT"
 }
 
-# A second zandrel-cli on the folder of a running test.
+# A test file held by another program (a run that holds its files but not
+# its folder, as earlier versions did).
 case_second_instance() {
   require_cli
   new_medium second --size 128M --speed 12
@@ -339,10 +340,15 @@ case_second_instance() {
   local before
   before=$(snapshot "$MNT")
   cli_background first write "$MNT" --mb 48
-  wait_for_size "$MNT/1.zdl" $((4 * MB))
-  # The running test holds its file: a write and a verify are refused with
-  # what keeps them out, and neither they nor the status ask to delete the
-  # files.
+  cli_wait first
+  expect_rc 0
+  expect_out "Fertig, kein Fehler aufgetreten."
+  flock --exclusive "$MNT/1.zdl" sleep 60 &
+  local holder=$!
+  BACKGROUND+=("$holder")
+  while flock --nonblock --shared "$MNT/1.zdl" true; do sleep 0.05; done
+  # The held file keeps a write and a verify out with what keeps them out,
+  # and neither they nor the status ask to delete the files.
   cli write "$MNT" --mb 8
   expect_rc 3
   expect_said "Die Testdateien werden gerade von einem anderen laufenden Test benutzt."
@@ -352,10 +358,62 @@ case_second_instance() {
   cli status "$MNT"
   expect_rc 0
   expect_out "Die Testdateien werden gerade von einem anderen laufenden Test benutzt."
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+  expect_unchanged "$before" "$MNT"
+}
+
+# Two runs into one folder: the first holds the folder from its start checks
+# to its end, and every other run is refused before it opens anything.
+case_one_folder() {
+  require_cli
+  new_medium one-folder --size 128M --speed 12
+  echo "a letter" >"$MNT/letter.txt"
+  local before
+  before=$(snapshot "$MNT")
+  # Started at the same moment: one runs, the other is refused.
+  cli_background a write "$MNT" --mb 24
+  cli_background b write "$MNT" --mb 24
+  local outcomes=""
+  cli_wait a
+  outcomes+="$RC"
+  local said_a="$OUT$ERR"
+  cli_wait b
+  outcomes+="$RC"
+  [[ $outcomes == 03 || $outcomes == 30 ]] || fail "exit statuses $outcomes, expected 0 and 3"
+  grep -qF "Fertig, kein Fehler aufgetreten." <<<"$said_a$OUT" || fail "the run that went on did not pass"
+  grep -qF "In diesem Ordner läuft bereits ein Test. Bitte warten, bis er beendet ist." <<<"$said_a$OUT$ERR" ||
+    fail "the refused run does not say why"
+  expect_unchanged "$before" "$MNT"
+  rm -f "$MNT"/*.zdl
+
+  # During the write, and between its write and its verify, a verify (which
+  # used to take the file the write reopens), a write and the status.
+  cli_background first write "$MNT" --mb 48
+  wait_for_size "$MNT/1.zdl" $((4 * MB))
+  cli verify "$MNT"
+  expect_rc 3
+  expect_said "In diesem Ordner läuft bereits ein Test. Bitte warten, bis er beendet ist."
+  cli write "$MNT" --mb 8
+  expect_rc 3
+  expect_said "In diesem Ordner läuft bereits ein Test."
+  cli status "$MNT"
+  expect_rc 0
+  expect_out "In diesem Ordner läuft gerade ein Test."
+  local tries=1200
+  until grep -q "^Schreiben:" "$WORK/first.err"; do
+    ((tries-- > 0)) || fail "the write phase did not end"
+    sleep 0.05
+  done
+  cli verify "$MNT"
+  expect_rc 3
+  expect_said "In diesem Ordner läuft bereits ein Test."
   cli_wait first
   expect_rc 0
   expect_out "Fertig, kein Fehler aufgetreten."
   expect_unchanged "$before" "$MNT"
+  cli status "$MNT"
+  expect_out "48 MByte Testdaten vorhanden."
 }
 
 # The medium is pulled while writing and while verifying: the run ends with

@@ -119,9 +119,9 @@ TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
   for (const bool stop : {true, false}) {
     SCOPED_TRACE(stop ? "stop at the first sign" : "go on");
     SimStick stick(3 * GBYTE, 16 * MBYTE);
-    // 3072 MByte leave no room for the canary, which goes; beside 1030 it
-    // stays and is lost in the wrap.
-    EXPECT_EQ(stick.Run(stop ? 3072 : 1030, true, true, false, stop), stop ? 0 : 1);
+    // 3072 MByte, all that is free, give the canary's room up to it: the
+    // canary is there in both runs and lost in the wrap.
+    EXPECT_EQ(stick.Run(stop ? 3072 : 1030, true, true, false, stop), 1);
     const TestProgress p = stick.job.Snapshot();
     ASSERT_TRUE(p.m_earlyWarning.raised);
     EXPECT_EQ(p.m_earlyWarning.writtenMB, 1024u);
@@ -129,8 +129,7 @@ TEST(EarlyWarningRun, StopAtFirstSignVerifiesWhatWasWritten) {
     EXPECT_EQ(p.m_verifiedMB, p.m_writtenMB);
     EXPECT_EQ(p.m_totalMB, 2 * p.m_writtenMB);
     EXPECT_EQ(stick.job.RequestedMB(), p.m_writtenMB);
-    EXPECT_EQ(stick.job.ErrorText(),
-              stop ? std::nullopt : std::optional<std::string>(CanaryLostText()));
+    EXPECT_EQ(stick.job.ErrorText(), std::optional<std::string>(CanaryLostText()));
     EXPECT_TRUE(p.m_errorFound);
     EXPECT_EQ(stick.volume.Exists(stick.FileName(2)), !stop);
   }

@@ -124,14 +124,28 @@ TEST(Canary, AMediumThatDiscardsWritesFailsTheRunWithItsOwnText) {
 
 // The medium turns to discarding writes once the canary is on it, as test
 // file 1 is created: the canary renewed after the file is lost. (Switches at
-// later files: e2e case discarding_midway.)
+// later files: e2e case discarding_midway.) A typed amount of all that is
+// free gives the canary's room up rather than go without it.
 TEST(Canary, AMediumThatStopsKeepingWritesAfterTheStartFailsTheRun) {
-  SimStick stick(GBYTE);
-  stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
-    if (op == Op::kCreate && path == stick.FileName(1)) stick.volume.SetDiscardWrites(true);
-  });
-  EXPECT_EQ(stick.Run(3, true, true), 1);
-  EXPECT_EQ(stick.job.ErrorText(), std::optional<std::string>(CanaryLostText()));
+  const struct {
+    const char* what;
+    uint64_t volumeBytes;
+    uint64_t typedMB;
+    uint64_t testedMB;
+  } cases[] = {
+      {"room to spare", GBYTE, 3, 3},
+      {"a typed amount of all that is free", 16 * MBYTE, 16, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimStick stick(c.volumeBytes);
+    stick.volume.SetHook([&](Op op, uint64_t, const std::string& path) {
+      if (op == Op::kCreate && path == stick.FileName(1)) stick.volume.SetDiscardWrites(true);
+    });
+    EXPECT_EQ(stick.Run(c.typedMB, true, true), 1);
+    EXPECT_EQ(stick.job.ErrorText(), std::optional<std::string>(CanaryLostText()));
+    EXPECT_EQ(stick.job.RequestedMB(), c.testedMB);
+  }
 }
 
 TEST(Canary, IsRemovedOnEveryWayOutAndNeverWrittenByAVerify) {

@@ -171,6 +171,57 @@ TEST_P(PlatformContract, HeldFileIsRefusedUntilClosed) {
   EXPECT_NE(OpenExistingAt(platform(), PathOf("1.zdl"), &err), nullptr);
 }
 
+// Two runs into one folder, each with a Folder of its own as two processes
+// have; the second comes through the fault wrapper, which passes holds on.
+TEST_P(PlatformContract, HoldForRunKeepsASecondRunOutUntilItEnds) {
+  FaultInjectingPlatform faults(platform());
+  SystemError err;
+  auto first = platform().OpenFolder(backend().Folder(), &err);
+  auto second = faults.OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->HeldForRun());
+
+  std::unique_ptr<FolderHold> hold;
+  ASSERT_TRUE(first->HoldForRun(&hold, &err));
+  ASSERT_NE(hold, nullptr);
+  EXPECT_TRUE(second->HeldForRun());
+  EXPECT_TRUE(first->HeldForRun());
+  std::unique_ptr<FolderHold> refused;
+  err = {};
+  EXPECT_FALSE(second->HoldForRun(&refused, &err));
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(err.condition, ErrorCondition::kSharingViolation);
+  if (backend().CodesAreErrno()) {
+    EXPECT_EQ(err.code, static_cast<uint32_t>(EBUSY));
+  }
+  // The hold is no test file, and a look does not take it.
+  EXPECT_FALSE(second->AnyNameWithExtension("zdl"));
+  EXPECT_TRUE(second->HeldForRun());
+
+  // The hold outlives its folder; its end sets the folder free and leaves
+  // nothing in it.
+  first.reset();
+  EXPECT_TRUE(second->HeldForRun());
+  hold.reset();
+  EXPECT_FALSE(second->HeldForRun());
+  EXPECT_FALSE(backend().Content(PathOf(kFolderHoldName)).has_value());
+  ASSERT_TRUE(second->HoldForRun(&hold, &err));
+  EXPECT_TRUE(platform().OpenFolder(backend().Folder(), &err)->HeldForRun());
+}
+
+// A killed run leaves its hold's file behind: it holds nothing.
+TEST_P(PlatformContract, HoldForRunTakesOverAFileThatAKilledRunLeft) {
+  backend().MakeFile(PathOf(kFolderHoldName), {});
+  SystemError err;
+  auto folder = platform().OpenFolder(backend().Folder(), &err);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_FALSE(folder->HeldForRun());
+  std::unique_ptr<FolderHold> hold;
+  ASSERT_TRUE(folder->HoldForRun(&hold, &err));
+  EXPECT_TRUE(platform().OpenFolder(backend().Folder(), &err)->HeldForRun());
+}
+
 TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
   auto buffer = AllocatePages(kUnit);
   SystemError err;
