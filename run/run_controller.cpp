@@ -35,7 +35,7 @@ void RunController::Start(const StartDecision& decision) {
   try {
     m_worker = m_starter([this] {
       // The worker holds it: on Windows it belongs to the thread that set it.
-      const SleepBlock awake;
+      const SleepBlock awake(LangText(MessageId::kSleepBlockReason));
       WorkerThreadProc(&m_job, &m_relay);
     });
   } catch (const std::exception& e) {

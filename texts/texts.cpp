@@ -753,6 +753,10 @@ constexpr Row kRows[] = {
      {"Test beendet, aber nicht bestätigt; Einzelheiten im Fenster.",
       "Тест завершён, но результат не подтверждён; подробности в окне программы.",
       "Test finished but not confirmed; see the window for details."}},
+    {MessageId::kSleepBlockReason,
+     {"Ein Datenträger wird getestet; der Ruhezustand würde den Test abbrechen.",
+      "Идёт проверка носителя; спящий режим прервал бы её.",
+      "A medium is being tested; sleep would break off the test."}},
 };
 
 constexpr bool InIdOrder() {

@@ -162,6 +162,7 @@ enum class MessageId : int32_t {
   kEarlyWarningLost,
   kEarlyWarningDamaged,
   kEndNoticeUnconfirmed,
+  kSleepBlockReason,  // the login manager lists it beside the program's name
   kCount  // not a message
 };
 
