@@ -163,6 +163,7 @@ enum class MessageId : int32_t {
   kEarlyWarningDamaged,
   kEndNoticeUnconfirmed,
   kSleepBlockReason,  // the login manager lists it beside the program's name
+  kReadAfterRemount,
   kCount  // not a message
 };
 

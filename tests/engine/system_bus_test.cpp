@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/posix_system_bus.h"
 #include "private_bus.h"
 #include "run/run_controller.h"
 #include "run/start_checks.h"
@@ -119,6 +121,117 @@ TEST(SleepInhibitor, WithoutALoginManagerTheRunGoesOnAsBefore) {
   SimStick stick(64 * MBYTE);
   EXPECT_EQ(stick.Run(4, true, true), 0);
   EXPECT_FALSE(stick.job.ErrorText().has_value());
+}
+
+using Options = std::map<std::string, sdbus::Variant>;
+
+bool AsksNoQuestions(const Options& options) {
+  const auto it = options.find("auth.no_user_interaction");
+  return it != options.end() && it->second.get<bool>();
+}
+
+// org.freedesktop.UDisks2 with one block device, /dev/sdb1, whose file
+// system comes back at `mountedAt`; its first `mountFailures` mounts fail.
+// Records the calls in their order.
+class DiskService {
+ public:
+  DiskService(ServiceSide& side, std::string mountedAt, int mountFailures, bool unmountRefused)
+      : m_mountedAt(std::move(mountedAt)), m_mountFailures(mountFailures), m_unmountRefused(unmountRefused) {
+    side.Connection().requestName("org.freedesktop.UDisks2");
+    m_manager = sdbus::createObject(side.Connection(), "/org/freedesktop/UDisks2/Manager");
+    m_manager->registerMethod("ResolveDevice")
+        .onInterface("org.freedesktop.UDisks2.Manager")
+        .implementedAs([this](const Options& spec, const Options& options) {
+          const std::string path = spec.at("path").get<std::string>();
+          Record("ResolveDevice " + path, options);
+          std::vector<sdbus::ObjectPath> found;
+          if (path == "/dev/sdb1") found.emplace_back(kBlock);
+          return found;
+        });
+    m_manager->finishRegistration();
+    m_block = sdbus::createObject(side.Connection(), kBlock);
+    m_block->registerMethod("Unmount")
+        .onInterface("org.freedesktop.UDisks2.Filesystem")
+        .implementedAs([this](const Options& options) {
+          Record("Unmount", options);
+          if (m_unmountRefused) throw sdbus::Error("org.freedesktop.UDisks2.Error.DeviceBusy", "target is busy");
+        });
+    m_block->registerMethod("Mount")
+        .onInterface("org.freedesktop.UDisks2.Filesystem")
+        .implementedAs([this](const Options& options) {
+          Record("Mount", options);
+          std::lock_guard<std::mutex> lock(m_mutex);
+          if (m_mountFailures > 0) {
+            --m_mountFailures;
+            throw sdbus::Error("org.freedesktop.UDisks2.Error.Failed", "device busy");
+          }
+          return m_mountedAt;
+        });
+    m_block->finishRegistration();
+  }
+
+  std::vector<std::string> Calls() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+
+ private:
+  static constexpr const char* kBlock = "/org/freedesktop/UDisks2/block_devices/sdb1";
+
+  void Record(const std::string& call, const Options& options) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A password dialog in the middle of a run would wait for nobody.
+    m_calls.push_back(call + (AsksNoQuestions(options) ? "" : " (may ask the user)"));
+  }
+
+  std::string m_mountedAt;
+  std::unique_ptr<sdbus::IObject> m_manager, m_block;
+  mutable std::mutex m_mutex;
+  int m_mountFailures;
+  bool m_unmountRefused;
+  std::vector<std::string> m_calls;
+};
+
+TEST(UdisksRemount, UnmountsAndMountsTheDevicesFileSystemAndTellsWhereItIsNow) {
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string device;
+    int mountFailures;
+    bool unmountRefused;
+    bool remounted;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"managed device", "/dev/sdb1", 0, false, true, {"ResolveDevice /dev/sdb1", "Unmount", "Mount"}},
+      {"first mount fails, the second serves", "/dev/sdb1", 1, false, true,
+       {"ResolveDevice /dev/sdb1", "Unmount", "Mount", "Mount"}},
+      {"mount fails for good", "/dev/sdb1", 2, false, false,
+       {"ResolveDevice /dev/sdb1", "Unmount", "Mount", "Mount"}},
+      {"unmount refused: left mounted", "/dev/sdb1", 0, true, false, {"ResolveDevice /dev/sdb1", "Unmount"}},
+      {"device udisks does not manage", "/dev/loop7", 0, false, false, {"ResolveDevice /dev/loop7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateBus bus;
+    if (!bus.Started()) GTEST_SKIP() << "no dbus-daemon";
+    ServiceSide side(bus);
+    DiskService udisks(side, "/media/user/STICK1", c.mountFailures, c.unmountRefused);
+    side.Serve();
+
+    std::string mountPoint = "unchanged";
+    EXPECT_EQ(RemountThroughUdisks(c.device, &mountPoint), c.remounted);
+    EXPECT_EQ(mountPoint, c.remounted ? "/media/user/STICK1" : "unchanged");
+    EXPECT_EQ(udisks.Calls(), c.calls);
+  }
+}
+
+TEST(UdisksRemount, WithoutTheServiceNothingHappens) {
+  PrivateBus bus;
+  if (!bus.Started()) GTEST_SKIP() << "no dbus-daemon";
+  std::string mountPoint;
+  EXPECT_FALSE(RemountThroughUdisks("/dev/sdb1", &mountPoint));
+  EXPECT_TRUE(mountPoint.empty());
 }
 
 }  // namespace
