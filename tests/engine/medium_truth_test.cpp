@@ -3,6 +3,7 @@
 // against media that discard writes, and runs that would test nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,23 @@ TEST(ReadFromMedium, WhereTheCacheStaysTheMediumIsMountedAnewAndTheRunFollowsIt)
     // The canary went from where the run found it in the end.
     EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{folder + "/1.zdl"});
   }
+}
+
+TEST(ReadFromMedium, EveryEndlessPassReadsAFreshMount) {
+  // Each pass reads what the one before it left in the cache.
+  SimStick stick(GBYTE);
+  stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
+  stick.volume.SetCacheDropGuaranteed(false);
+  stick.volume.OfferRemount(kStick, kStick);
+  std::atomic<int> passes{0};
+  stick.volume.SetHook([&](Op op, uint64_t unit, const std::string& path) {
+    if (op == Op::kRead && unit == 0 && path == stick.FileName(1) && ++passes == 3) stick.job.RequestStop();
+  });
+  EXPECT_EQ(stick.Run(2, false, true, true), 0);
+  EXPECT_EQ(passes.load(), 3);
+  EXPECT_EQ(stick.volume.CallCount(Op::kRemount), 3u);
+  EXPECT_FALSE(stick.job.CacheNotRuledOut());
+  EXPECT_TRUE(stick.job.Remounted());
 }
 
 TEST(ReadFromMedium, WithoutARemountTheCacheNoteStands) {
