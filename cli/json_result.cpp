@@ -219,6 +219,10 @@ Json RunDocument(const CommandContext& context, const RunOutcome& outcome,
   // Why the reads may not have reached the medium; with wrong sectors the
   // result stays "defective" and the counts are only a lower bound.
   document["unconfirmed_reason"] = outcome.cacheNotRuledOut ? Json("cache_not_ruled_out") : Json(nullptr);
+  // How the reads reached the medium.
+  document["read_path"] = outcome.cacheNotRuledOut ? "cache_not_ruled_out"
+                          : outcome.remounted      ? "remounted"
+                                                   : "direct";
   return document;
 }
 

@@ -44,6 +44,12 @@ bool Canary::IsCanaryName(const std::string& name) {
   return true;
 }
 
+void Canary::MoveTo(Folder* folder, std::string prefix) {
+  m_folder = folder;
+  m_prefix = std::move(prefix);
+  if (!m_name.empty()) m_path = m_prefix + m_name;
+}
+
 std::vector<std::string> Canary::Leftovers(Folder& folder) {
   std::vector<std::string> names = folder.NamesWithExtension("tmp");
   std::erase_if(names, [](const std::string& name) { return !IsCanaryName(name); });
@@ -51,16 +57,16 @@ std::vector<std::string> Canary::Leftovers(Folder& folder) {
 }
 
 Canary::Canary(Folder& folder, std::string prefix)
-    : m_folder(folder),
+    : m_folder(&folder),
       m_prefix(std::move(prefix)),
       m_data(AllocatePages(kBytes)),
       m_back(AllocatePages(kBytes)) {}
 
 Canary::~Canary() {
-  if (!m_created) return;
+  if (!m_created || m_folder == nullptr) return;
   SystemError err;
   // Nothing is left to tell a failure to; the name says what the file is.
-  m_folder.RemoveFile(m_name, &err);
+  m_folder->RemoveFile(m_name, &err);
 }
 
 void Canary::FillRandom() {
@@ -74,7 +80,7 @@ bool Canary::Write(SystemError* err) {
   for (int i = 0; i < kNameTries && !file; ++i) {
     m_name = RandomName();
     m_path = m_prefix + m_name;
-    file = m_folder.CreateNew(m_name, err);
+    file = m_folder->CreateNew(m_name, err);
     if (!file && err->condition != ErrorCondition::kFileExists) return false;
   }
   if (!file) return false;
@@ -93,8 +99,8 @@ bool Canary::Matches(File& file, Verdict* verdict, SystemError* err) {
 }
 
 bool Canary::ReadBack(Verdict* verdict, bool* cacheRuledOut, SystemError* err) {
-  *cacheRuledOut = m_folder.DropCachedData(m_name);
-  std::unique_ptr<File> file = m_folder.OpenExisting(m_name, err);
+  *cacheRuledOut = m_folder->DropCachedData(m_name);
+  std::unique_ptr<File> file = m_folder->OpenExisting(m_name, err);
   return file && Matches(*file, verdict, err);
 }
 
@@ -102,8 +108,8 @@ bool Canary::Renew(Verdict* verdict, bool* cacheRuledOut, bool* wrote, SystemErr
   *wrote = false;
   // Each open comes after the drop: a file already open may still read
   // what the system kept of it.
-  *cacheRuledOut = m_folder.DropCachedData(m_name);
-  std::unique_ptr<File> file = m_folder.OpenForUpdate(m_name, err);
+  *cacheRuledOut = m_folder->DropCachedData(m_name);
+  std::unique_ptr<File> file = m_folder->OpenForUpdate(m_name, err);
   if (!file || !Matches(*file, verdict, err)) return false;
   if (*verdict == Verdict::kLost) return true;
 
@@ -112,9 +118,9 @@ bool Canary::Renew(Verdict* verdict, bool* cacheRuledOut, bool* wrote, SystemErr
   if (!file->Write(m_data.get(), kBytes, err) || !file->Close(err)) return false;
   *wrote = false;
   file.reset();
-  const bool ruledOut = m_folder.DropCachedData(m_name);
+  const bool ruledOut = m_folder->DropCachedData(m_name);
   *cacheRuledOut = *cacheRuledOut && ruledOut;
-  file = m_folder.OpenForUpdate(m_name, err);
+  file = m_folder->OpenForUpdate(m_name, err);
   return file && Matches(*file, verdict, err);
 }
 

@@ -62,12 +62,18 @@ class Canary {
   // The canaries that killed runs left in `folder`, by that name alone.
   static std::vector<std::string> Leftovers(Folder& folder);
 
+  // The folder was opened anew, as after its medium was mounted again
+  // (perhaps elsewhere): the file is reached through `folder` from now on
+  // and named with `prefix`. Null when the folder could not be opened
+  // again: the file is out of reach, and nothing is deleted.
+  void MoveTo(Folder* folder, std::string prefix);
+
   const std::string& Path() const { return m_path; }
   // The file exists: Write got past its creation.
   bool Created() const { return m_created; }
 
  private:
-  Folder& m_folder;
+  Folder* m_folder;
   std::string m_prefix;
   std::string m_name;
   std::string m_path;

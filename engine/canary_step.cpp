@@ -46,7 +46,7 @@ bool RenewRunCanary(CTestJob& job, Canary& canary) {
                                LangText(wrote ? MessageId::kFileWriteFailed : MessageId::kFileReadFailed),
                                canary.Path(), 0ULL);
   }
-  if (!ruledOut) job.NoteCacheNotRuledOut();
+  if (!ruledOut) job.NoteCacheNotRuledOutWhileWriting();
   return verdict == Canary::Verdict::kKept;
 }
 

@@ -7,6 +7,8 @@ namespace zandrel {
 
 void CTestJob::FailWithText(const std::string& message) {
   SetErrorText(message);
+  // No read back from a fresh mount will cover those checks now.
+  if (m_writeCacheNotRuledOut) NoteCacheNotRuledOut();
   throw JobFailure{};
 }
 

@@ -21,6 +21,9 @@ class TestFileSet {
   // folder of the previous target.
   void SetTargetDir(const char* dir);
   const std::optional<std::string>& TargetDir() const { return m_targetDir; }
+  // The same folder is now reached at `dir` (its medium was mounted again
+  // elsewhere); the folder opened before stays as it is.
+  void MoveTarget(const std::string& dir) { m_targetDir = dir; }
 
   // The name of test file n in the folder, and its path (for texts).
   static std::string FileLeaf(uint64_t n);

@@ -26,6 +26,9 @@ void CTestJob::PrepareRun(const RunParameters& parameters, const TargetFacts& se
   m_board.Reset();
   m_withoutDirectIo = false;
   m_cacheNotRuledOut = false;
+  m_remounted = false;
+  m_freshMount = false;
+  m_writeCacheNotRuledOut = false;
   m_freeSpaceUnknown = false;
 
   // Read again here, the identity would be that of whatever the path leads

@@ -29,6 +29,8 @@
 
 namespace zandrel {
 
+class Canary;
+
 class CTestJob {
  public:
   explicit CTestJob(Platform& platform);
@@ -78,6 +80,10 @@ class CTestJob {
   // The backend could not guarantee that a verify read came from the medium
   // rather than from a cache of the system (Platform::DropCachedData).
   bool CacheNotRuledOut() const { return m_cacheNotRuledOut; }
+  // Where the caches could not be dropped, the medium was mounted anew
+  // before its data were read back (Platform::RemountVolume), so those
+  // reads came from it all the same.
+  bool Remounted() const { return m_remounted; }
   // The failure text of the last run; read once its end was posted.
   const std::optional<std::string>& ErrorText() const { return m_errorText; }
   // The failed call behind the failure text, when the system reported one.
@@ -160,8 +166,27 @@ class CTestJob {
   void SetProgressTotalMB(uint64_t totalMB) { m_board.SetTotalMB(totalMB); }
   // Adds the time spent reading early samples; keeps a raised warning.
   void RecordEarlySamples(uint64_t ticks, const EarlyWarning& sign) { m_board.RecordEarlySamples(ticks, sign); }
-  // The verify may have read the system's cache (the canary's read back).
-  void NoteCacheNotRuledOut() { m_cacheNotRuledOut = true; }
+  // A read whose cache could not be dropped: the verify may have read the
+  // system's cache. Not so for the first reads after the medium was
+  // mounted anew: no cache held its data then.
+  void NoteCacheNotRuledOut() {
+    if (!m_freshMount) m_cacheNotRuledOut = true;
+  }
+  // The same for a check during the writing (the canary's renewals): told
+  // once the writing is over, unless the medium is mounted anew then, as
+  // the canary's read back from the fresh mount covers those checks.
+  void NoteCacheNotRuledOutWhileWriting() { m_writeCacheNotRuledOut = true; }
+  // Before reads that must come from the medium (the canary's last read
+  // back, each verify pass): where the caches under the target cannot be
+  // dropped, mounts its medium anew (Platform::RemountVolume), closing and
+  // reopening the target folder around it and following it when it comes
+  // back elsewhere; `canary` (may be null) follows too. Nothing changes
+  // where the platform cannot; the run goes on either way. Ends the run as
+  // CheckTargetVolume does when the folder cannot be opened again.
+  void MountAnewWhereCached(Canary* canary);
+  // The reads since the last MountAnewWhereCached are the first ones
+  // after a mount; ends with the verify pass.
+  void EndFreshMount() { m_freshMount = false; }
 
  private:
   friend struct TestJobProbe;  // tests look at and set the parts
@@ -194,6 +219,9 @@ class CTestJob {
   std::optional<FailureDetail> m_errorDetail;
   AtomicFlag m_withoutDirectIo;
   AtomicFlag m_cacheNotRuledOut;
+  AtomicFlag m_remounted;
+  bool m_freshMount = false;  // worker only
+  bool m_writeCacheNotRuledOut = false;  // worker only
   JobDoneTarget* m_hProgressWnd = nullptr;
   // PrepareRun was given amount 0: the run writes all free space.
   bool m_useAllSpace = false;

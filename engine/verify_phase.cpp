@@ -68,7 +68,7 @@ void CTestJob::VerifyPass() {
       break;  // the set ends at the first missing number
     }
     if (!file->IsDirect()) m_withoutDirectIo = true;
-    if (!cacheDropped) m_cacheNotRuledOut = true;
+    if (!cacheDropped) NoteCacheNotRuledOut();
 
     // Declared after the file: on every way out its reads end first.
     ReadAhead reads(*file, units, UNIT_BYTES, [this] { return StopRequested(); });

@@ -2,6 +2,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/canary.h"
 #include "engine/canary_step.h"
 #include "engine/job_failure.h"
 #include "engine/test_job.h"
@@ -63,6 +64,26 @@ void CTestJob::RefuseEmptyRun() {
                           FormatText(LangText(MessageId::kFreeSpaceCaption), freeBytes >> 20)));
 }
 
+void CTestJob::MountAnewWhereCached(Canary* canary) {
+  m_freshMount = false;
+  if (StopRequested() || TargetFolder().DropCachedData(TestFileSet::FileLeaf(1))) return;
+  const std::string dir = TargetDir().value_or(std::string());
+  // Anything of the volume held open keeps it mounted.
+  CloseTargetFolder();
+  std::string movedTo;
+  const bool remounted = m_platform.RemountVolume(dir, &movedTo);
+  if (remounted && movedTo != dir) m_files.MoveTarget(movedTo);
+  OpenTargetFolder();
+  if (canary) canary->MoveTo(m_files.OpenedFolder(), m_files.FolderPrefix());
+  if (remounted) {
+    // The same medium, mounted anew: its identity may come back changed.
+    m_runVolumeId = m_files.VolumeId();
+    m_freshMount = true;
+    m_remounted = true;
+  }
+  CheckTargetVolume();
+}
+
 void CTestJob::RunJob(JobDoneTarget* window) {
   m_hProgressWnd = window;
   // Before any file is created or opened.
@@ -95,13 +116,21 @@ void CTestJob::RunJob(JobDoneTarget* window) {
       };
       WriteTestFiles(renew);
       renew();
+      if (!StopRequested()) MountAnewWhereCached(canary ? &*canary : nullptr);
+      if (m_writeCacheNotRuledOut) NoteCacheNotRuledOut();
+      m_writeCacheNotRuledOut = false;
       if (canary && canaryKept && !StopRequested()) canaryKept = RunCanaryKept(*this, *canary);
     }
     if (m_parameters.verify && !StopRequested()) {
       // Endless passes over data that the medium may not hold prove nothing.
+      bool firstPass = true;
       do {
+        // A write run's first pass follows the mount made for the canary.
+        if (!(firstPass && m_parameters.write)) MountAnewWhereCached(canary ? &*canary : nullptr);
+        firstPass = false;
         m_board.NextVerifyPass();
         VerifyPass();
+        EndFreshMount();
         window->PostPassDone(Snapshot());
       } while (!StopRequested() && !Snapshot().m_errorFound && m_parameters.endless && canaryKept);
     }

@@ -44,6 +44,9 @@ class FaultInjectingPlatform final : public Platform {
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::string ErrorText(const SystemError& err) override { return m_inner.ErrorText(err); }
   char Separator() const override { return m_inner.Separator(); }
+  bool RemountVolume(const std::string& path, std::string* newPath) override {
+    return m_inner.RemountVolume(path, newPath);
+  }
 
   // One switch: off, or set at a position with the error to report.
   class Switch {

@@ -237,6 +237,24 @@ class Platform {
 
   // Path separator of the platform ('/' on POSIX).
   virtual char Separator() const = 0;
+
+  // Unmounts the file system that holds the folder `path` and mounts it
+  // again, by a way that the system offers this user (POSIX: the desktop's
+  // disk service, udisks, for a user other than root on a block device
+  // that udisks manages), so that no cache of the system holds its data any
+  // more: the first read of each file afterwards comes from the medium, even
+  // where DropCachedData cannot promise it. For when DropCachedData answers
+  // false. No folder or file of the volume may be open (they would keep it
+  // busy). On success *newPath is the folder's path now: the mount point may
+  // have changed, the path below it stays. False when no such way is
+  // offered (the default, and Windows) or a step failed; the file system is
+  // then mounted as before, or (when mounting it again failed) not at all.
+  // Slow: seconds.
+  virtual bool RemountVolume(const std::string& path, std::string* newPath) {
+    (void)path;
+    (void)newPath;
+    return false;
+  }
 };
 
 // The real file system of this machine. Lives for the whole process.

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -345,6 +347,53 @@ bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, Mou
     found = true;  // the last one: a later mount over the same device wins
   }
   return found;
+}
+
+bool FindMountPlace(const std::string& mountinfo, unsigned major, unsigned minor, const std::string& folder,
+                    MountPlace* place) {
+  const std::string wanted = std::to_string(major) + ":" + std::to_string(minor);
+  std::istringstream lines(mountinfo);
+  std::string line;
+  int mounts = 0;
+  MountPlace found;
+  std::string root;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, field;
+    if (!(fields >> id >> parent >> device) || device != wanted) continue;
+    ++mounts;
+    fields >> root >> found.mountPoint;
+    while (fields >> field && field != "-") {
+    }
+    fields >> field >> found.source;
+    root = Unescape(root);
+    found.mountPoint = Unescape(found.mountPoint);
+    found.source = Unescape(found.source);
+  }
+  if (mounts != 1 || root != "/") return false;
+  const std::string& point = found.mountPoint;
+  if (point == "/") {
+    found.below = folder == "/" ? std::string() : folder;
+  } else if (folder == point) {
+    found.below.clear();
+  } else if (folder.size() > point.size() && folder.compare(0, point.size(), point) == 0 &&
+             folder[point.size()] == '/') {
+    found.below = folder.substr(point.size());
+  } else {
+    return false;
+  }
+  *place = found;
+  return true;
+}
+
+bool FindMountPlaceOf(const std::string& path, MountPlace* place) {
+  char real[PATH_MAX];
+  struct stat st {};
+  if (realpath(path.c_str(), real) == nullptr || stat(real, &st) != 0) return false;
+  struct stat source {};
+  return FindMountPlace(ReadWholeFile("/proc/self/mountinfo"), major(st.st_dev), minor(st.st_dev), real,
+                        place) &&
+         stat(place->source.c_str(), &source) == 0 && S_ISBLK(source.st_mode);
 }
 
 bool HasMountOption(const std::string& options, const std::string& option) {

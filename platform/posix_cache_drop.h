@@ -64,6 +64,27 @@ CacheStack ClassifyStack(const StackFacts& facts);
 // `mountinfo` (the text of /proc/self/mountinfo). False when none matches.
 bool FindMount(const std::string& mountinfo, unsigned major, unsigned minor, MountEntry* entry);
 
+// Where a folder lies, for mounting its file system anew
+// (Platform::RemountVolume).
+struct MountPlace {
+  std::string source;      // the mount's source: "/dev/sdb1"
+  std::string mountPoint;  // "/media/user/STICK"
+  std::string below;       // the folder below it: "" or "/tests/a"
+};
+
+// The mount of the device major:minor that holds the folder `folder` (a
+// real path, links resolved), read from `mountinfo`. Only the whole file
+// system mounted once qualifies: false when no mount shows the device, more
+// than one does (a second mount would keep it mounted, and its caches with
+// it), the mount shows a part of the file system (a bind mount of a folder),
+// or `folder` does not lie under its mount point.
+bool FindMountPlace(const std::string& mountinfo, unsigned major, unsigned minor, const std::string& folder,
+                    MountPlace* place);
+
+// The same for the folder `path` on this system, when its mount's source is
+// a block device.
+bool FindMountPlaceOf(const std::string& path, MountPlace* place);
+
 // True when `options` (comma-separated) holds `option` as a whole word.
 bool HasMountOption(const std::string& options, const std::string& option);
 

@@ -22,6 +22,7 @@
 
 #include "platform/posix_cache_drop.h"
 #include "platform/posix_retry.h"
+#include "platform/posix_system_bus.h"
 #include "platform/posix_uring_queue.h"
 #include "platform/error_conditions.h"
 #include "platform/folder_names.h"
@@ -564,6 +565,15 @@ std::unique_ptr<Folder> PosixPlatform::OpenFolder(const std::string& path, Syste
     return nullptr;
   }
   return std::make_unique<PosixFolder>(fd, m_options);
+}
+
+bool PosixPlatform::RemountVolume(const std::string& path, std::string* newPath) {
+  if (geteuid() == 0) return false;
+  MountPlace place;
+  std::string mountPoint;
+  if (!FindMountPlaceOf(path, &place) || !RemountThroughUdisks(place.source, &mountPoint)) return false;
+  *newPath = mountPoint + place.below;
+  return true;
 }
 
 std::string PosixPlatform::ErrorText(const SystemError& err) {

@@ -67,6 +67,9 @@ class PosixPlatform final : public Platform {
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::string ErrorText(const SystemError& err) override;
   char Separator() const override { return '/'; }
+  // Through udisks (posix_system_bus.h), for a user other than root only:
+  // root drops every cache itself.
+  bool RemountVolume(const std::string& path, std::string* newPath) override;
 
  private:
   Options m_options;

@@ -4,6 +4,7 @@
 #include "platform/folder_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -105,6 +106,14 @@ struct SimVolume::State {
   std::vector<Failure> failures;
   std::unordered_map<uint64_t, std::unique_ptr<unsigned char[]>> chunks;
   std::map<Op, uint64_t> calls;
+  // Folders of this volume open now; a remount waits for none.
+  std::atomic<int> openFolders{0};
+  // OfferRemount: the mount point whose folders RemountVolume moves, and
+  // where to.
+  struct Remount {
+    std::string mountPoint, newMountPoint;
+  };
+  std::optional<Remount> remount;
 
   bool FolderExists(const std::string& dir) const {
     return folders.count(NormaliseDir(dir)) != 0;
@@ -526,7 +535,10 @@ class SimFolderHold final : public FolderHold {
 class SimFolder final : public Folder {
  public:
   SimFolder(std::shared_ptr<SimVolume::State> state, uint64_t id)
-      : m_state(std::move(state)), m_id(id) {}
+      : m_state(std::move(state)), m_id(id) {
+    ++m_state->openFolders;
+  }
+  ~SimFolder() override { --m_state->openFolders; }
 
   std::unique_ptr<File> CreateNew(const std::string& name, SystemError* err) override {
     const std::optional<std::string> path = PathOf(name, err);
@@ -768,6 +780,29 @@ std::unique_ptr<Folder> SimVolume::OpenFolder(const std::string& path, SystemErr
     return nullptr;
   }
   return std::make_unique<SimFolder>(m_state, it->second);
+}
+
+void SimVolume::OfferRemount(const std::string& mountPoint, const std::string& newMountPoint) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->remount = State::Remount{NormaliseDir(mountPoint), NormaliseDir(newMountPoint)};
+}
+
+bool SimVolume::RemountVolume(const std::string& path, std::string* newPath) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  ++m_state->calls[Op::kRemount];
+  if (!m_state->remount) return false;
+  const auto& [from, to] = *m_state->remount;
+  const std::string dir = NormaliseDir(path);
+  if (dir != from && dir.rfind(from + "/", 0) != 0) return false;
+  // A real unmount fails while anything of the volume is open.
+  if (m_state->openFolders.load() != 0) return false;
+  for (const auto& [name, node] : m_state->files) {
+    if (node->openHere) return false;
+  }
+  if (to != from && !m_state->Rename(from, to)) return false;
+  *newPath = to + dir.substr(from.size());
+  m_state->remount->mountPoint = to;
+  return true;
 }
 
 bool SimVolume::RenameFolder(const std::string& from, const std::string& to) {

@@ -18,7 +18,8 @@
 //    for a read the unit its offset falls in, offset / length; counted from
 //    0), with a given error;
 //  - a file held open by another program;
-//  - a cache that cannot be dropped (DropCachedData answers false);
+//  - a cache that cannot be dropped (DropCachedData answers false), and a
+//    remount that a run may ask for instead (OfferRemount);
 //  - a medium that acknowledges every write and stores nothing;
 //  - folders the user may only read.
 //
@@ -39,8 +40,9 @@ namespace zandrel {
 
 class SimVolume : public Platform {
  public:
-  // kUpdate: OpenForUpdate (kOpen counts OpenExisting alone).
-  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose, kDropCache, kRemove, kUpdate };
+  // kUpdate: OpenForUpdate (kOpen counts OpenExisting alone); kRemount:
+  // RemountVolume.
+  enum class Op { kCreate, kOpen, kRead, kWrite, kFlush, kClose, kDropCache, kRemove, kUpdate, kRemount };
 
   // totalBytes: what the volume reports as its size; realBytes: what it
   // stores (0 = same as totalBytes). Free space = totalBytes minus the bytes
@@ -119,6 +121,14 @@ class SimVolume : public Platform {
   // DropCachedData answers `guaranteed` from now on. Default: true.
   void SetCacheDropGuaranteed(bool guaranteed);
 
+  // Offers RemountVolume for the folders under `mountPoint`, as the disk
+  // service of a desktop does for its user: it moves them to
+  // `newMountPoint` (equal to `mountPoint` for a mount in the same place;
+  // the parent must exist), as a medium mounted again elsewhere. Like a real
+  // unmount, it fails while a folder or file of the volume is open. Nothing
+  // is cached here, so there is nothing else to drop. Off by default.
+  void OfferRemount(const std::string& mountPoint, const std::string& newMountPoint);
+
   // While `discarding`, writes succeed (files grow, space is taken) but the
   // medium keeps its old content, as a worn card that turned read-only
   // without saying so.
@@ -131,6 +141,7 @@ class SimVolume : public Platform {
   std::unique_ptr<Folder> OpenFolder(const std::string& path, SystemError* err) override;
   std::string ErrorText(const SystemError& err) override;
   char Separator() const override { return '/'; }
+  bool RemountVolume(const std::string& path, std::string* newPath) override;
 
   struct State;  // shared with the open files
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zandrel {
 
@@ -27,17 +28,20 @@ void RaiseTransferThreadPriority();
 // of several hours on a laptop would otherwise end with the medium reset
 // under it. The user can still send the system to sleep. Windows: the
 // thread's execution state (ES_SYSTEM_REQUIRED), so one thread creates and
-// destroys it, and it ends with that thread at the latest. Elsewhere nothing
-// yet. Best effort: where the system refuses, the run goes on as before.
+// destroys it, and it ends with that thread at the latest. Linux: an
+// inhibitor lock of the login manager over the system bus
+// (posix_system_bus.h), which lists `why` as the reason. Best effort: where
+// the system refuses or offers neither, the run goes on as before.
 class SleepBlock {
  public:
-  SleepBlock();
+  explicit SleepBlock(const std::string& why = std::string());
   ~SleepBlock();
   SleepBlock(const SleepBlock&) = delete;
   SleepBlock& operator=(const SleepBlock&) = delete;
 
  private:
-  bool m_held = false;
+  bool m_held = false;  // Windows: the execution state is set
+  int m_lock = -1;      // POSIX: the inhibitor lock's descriptor
 };
 
 // Page-aligned, zero-filled memory of a whole number of pages.

@@ -1,5 +1,7 @@
 #include "platform/system_services.h"
 
+#include "platform/posix_system_bus.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -22,10 +24,11 @@ uint64_t TickFrequency() {
   return static_cast<uint64_t>(Period::den / Period::num);
 }
 
-// A logind sleep inhibitor would go here; the build has no D-Bus client
-// library yet.
-SleepBlock::SleepBlock() = default;
-SleepBlock::~SleepBlock() = default;
+SleepBlock::SleepBlock(const std::string& why) : m_lock(TakeSleepInhibitor(why)) {}
+
+SleepBlock::~SleepBlock() {
+  if (m_lock >= 0) close(m_lock);
+}
 
 void RaiseThreadPriority() {
   // The worker moves data and waits on the medium; a higher priority keeps a

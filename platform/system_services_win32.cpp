@@ -37,7 +37,8 @@ void RaiseTransferThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
 }
 
-SleepBlock::SleepBlock()
+// The execution state takes no reason to show.
+SleepBlock::SleepBlock(const std::string&)
     : m_held(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0) {}
 
 SleepBlock::~SleepBlock() {

@@ -35,7 +35,7 @@ void RunController::Start(const StartDecision& decision) {
   try {
     m_worker = m_starter([this] {
       // The worker holds it: on Windows it belongs to the thread that set it.
-      const SleepBlock awake;
+      const SleepBlock awake(LangText(MessageId::kSleepBlockReason));
       WorkerThreadProc(&m_job, &m_relay);
     });
   } catch (const std::exception& e) {
@@ -88,6 +88,7 @@ RunOutcome RunController::Outcome() const {
   outcome.stopped = outcome.snapshot.m_abort;
   outcome.withoutDirectIo = m_job.WithoutDirectIo();
   outcome.cacheNotRuledOut = m_job.CacheNotRuledOut();
+  outcome.remounted = m_job.Remounted();
   outcome.endedAtFirstSign = m_job.Parameters().stopAtFirstSign && outcome.snapshot.m_earlyWarning.raised;
   outcome.speed = m_job.SpeedSnapshot();
   return outcome;
@@ -124,6 +125,8 @@ std::string FinalTextOf(const RunOutcome& outcome, const std::string& verifyAgai
       if (outcome.cacheNotRuledOut) {
         text += FoundWrongSectors(s) ? FormatText(LangText(MessageId::kCountsNotConfirmed), verifyAgain)
                                      : CacheNotRuledOutNote(verifyAgain) + "\r\n";
+      } else if (outcome.remounted) {
+        text += std::string(LangText(MessageId::kReadAfterRemount)) + "\r\n";
       }
       break;
   }

@@ -38,6 +38,9 @@ struct RunOutcome {
   bool withoutDirectIo = false;
   // The verify may have read the system's cache instead of the medium.
   bool cacheNotRuledOut = false;
+  // The caches could not be dropped, so the medium was mounted anew before
+  // the reads, which then came from it (CTestJob::Remounted).
+  bool remounted = false;
   // --stop-at-first-sign met a damaged sample: the run counts as defective.
   bool endedAtFirstSign = false;
   SpeedSeries speed;  // the speed along the medium of both phases

@@ -880,6 +880,19 @@ constexpr Row kRows[] = {
      {"Keine Schreibrechte für diesen Ordner.",
       "Нет прав на запись в эту папку.",
       "No permission to write to this folder."}},
+    {MessageId::kSleepBlockReason,
+     {"Ein Datenträger wird getestet; der Ruhezustand würde den Test abbrechen.",
+      "Идёт проверка носителя; спящий режим прервал бы её.",
+      "A medium is being tested; sleep would break off the test."}},
+    {MessageId::kReadAfterRemount,
+     {"Gelesen wurde vom Datenträger: Da sich der Zwischenspeicher des Systems nicht "
+      "leeren ließ, hat Zandrel den Datenträger vor dem Prüfen über die Laufwerksverwaltung "
+      "des Systems aus- und wieder eingehängt.",
+      "Данные читались с носителя: так как системный кэш очистить не удалось, Zandrel перед "
+      "проверкой отмонтировал носитель и снова смонтировал его через службу дисков системы.",
+      "The verify read from the medium: as the system's cache could not be emptied, Zandrel "
+      "unmounted the medium and mounted it again through the system's disk service before "
+      "the verify."}},
 };
 
 constexpr bool InIdOrder() {

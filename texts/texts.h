@@ -188,6 +188,8 @@ enum class MessageId : int32_t {
   kSystemVolumeQuestion,  // the desktop programs ask (yes/no)
   kSystemVolumeRefusal,   // zandrel-cli without --system-disk
   kNotWritable,           // status line and refusal
+  kSleepBlockReason,  // the login manager lists it beside the program's name
+  kReadAfterRemount,
   kCount  // not a message
 };
 

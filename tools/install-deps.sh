@@ -14,7 +14,8 @@
 set -euo pipefail
 
 cli=(cmake ninja-build g++ pkg-config
-     libfmt-dev libcli11-dev nlohmann-json3-dev libroaring-dev liburing-dev)
+     libfmt-dev libcli11-dev nlohmann-json3-dev libroaring-dev liburing-dev
+     libsdbus-c++-dev)
 gui=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-translations-l10n
      libgl-dev)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth

@@ -122,6 +122,25 @@ TEST_F(RunTestOnSimVolume, SaysOnceThatTheCacheWasNotRuledOutAndWhatToDo) {
   EXPECT_EQ(Count(printed, "Hinweis: Das Dateisystem"), 0u) << printed;
 }
 
+TEST_F(RunTestOnSimVolume, AMediumMountedAnewIsAPassThatSaysHowItWasRead) {
+  m_volume.SetCacheDropGuaranteed(false);
+  m_volume.OfferRemount("/stick", "/stick");
+  ProgressPrinter progress(m_file, false);
+  const RunOutcome outcome = Run(progress);
+  EXPECT_EQ(ExitStatusOf(outcome), kExitOk);
+  EXPECT_NE(m_finalText.find("Fertig"), std::string::npos) << m_finalText;
+  EXPECT_NE(m_finalText.find("\r\nGelesen wurde vom Datenträger: Da sich der Zwischenspeicher des Systems "
+                             "nicht leeren ließ, hat Zandrel den Datenträger vor dem Prüfen über die "
+                             "Laufwerksverwaltung des Systems aus- und wieder eingehängt.\r\n"),
+            std::string::npos)
+      << m_finalText;
+  EXPECT_EQ(Count(Printed(), "Hinweis: Zandrel konnte nicht sicherstellen"), 0u) << Printed();
+  const auto document = RunDocument({"write", "/stick", "de"}, outcome, m_finalText);
+  EXPECT_EQ(document["result"], "ok");
+  EXPECT_EQ(document["read_path"], "remounted");
+  EXPECT_EQ(document["unconfirmed_reason"], nullptr);
+}
+
 TEST_F(RunTestOnSimVolume, FailedWriteEndsAsFailedWithItsText) {
   m_volume.FailAt(SimVolume::Op::kWrite, "/stick/1.zdl", 2, {ErrorCondition::kIoError, 5});
   ProgressPrinter progress(m_file, false);

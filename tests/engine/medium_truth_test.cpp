@@ -3,6 +3,7 @@
 // against media that discard writes, and runs that would test nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,69 @@ TEST(ReadFromMedium, ACacheThatCannotBeDroppedIsReportedNotFailed) {
       EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 2u * 2048);
     }
   }
+}
+
+TEST(ReadFromMedium, WhereTheCacheStaysTheMediumIsMountedAnewAndTheRunFollowsIt) {
+  struct Case {
+    const char* name;
+    bool cacheDrops;
+    bool write;
+    const char* mountedAgainAt;  // where the disk service brings the medium back
+  };
+  const Case cases[] = {
+      {"write, same place", false, true, "/stick"},
+      {"write, elsewhere", false, true, "/media/stick"},
+      {"verify only, elsewhere", false, false, "/media/stick"},
+      {"cache drops: no remount", true, true, "/media/stick"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimStick stick(GBYTE);
+    stick.volume.AddFolder("/media");
+    if (!c.write) stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
+    stick.volume.SetCacheDropGuaranteed(c.cacheDrops);
+    stick.volume.OfferRemount(kStick, c.mountedAgainAt);
+    EXPECT_EQ(stick.Run(2, c.write, true), 0);
+    EXPECT_FALSE(stick.job.ErrorText().has_value()) << *stick.job.ErrorText();
+    EXPECT_FALSE(stick.job.CacheNotRuledOut());
+    EXPECT_EQ(stick.job.Snapshot().m_sectorsOk, 2u * 2048);
+    const bool remount = !c.cacheDrops;
+    EXPECT_EQ(bool(stick.job.Remounted()), remount);
+    EXPECT_EQ(stick.volume.CallCount(Op::kRemount), remount ? 1u : 0u);
+    const std::string folder = remount ? c.mountedAgainAt : kStick;
+    EXPECT_EQ(stick.job.TargetDir(), folder);
+    // The canary went from where the run found it in the end.
+    EXPECT_EQ(stick.volume.FilePaths(), std::vector<std::string>{folder + "/1.zdl"});
+  }
+}
+
+TEST(ReadFromMedium, EveryEndlessPassReadsAFreshMount) {
+  // Each pass reads what the one before it left in the cache.
+  SimStick stick(GBYTE);
+  stick.volume.PutFile(stick.FileName(1), PatternData(0, 2));
+  stick.volume.SetCacheDropGuaranteed(false);
+  stick.volume.OfferRemount(kStick, kStick);
+  std::atomic<int> passes{0};
+  stick.volume.SetHook([&](Op op, uint64_t unit, const std::string& path) {
+    if (op == Op::kRead && unit == 0 && path == stick.FileName(1) && ++passes == 3) stick.job.RequestStop();
+  });
+  EXPECT_EQ(stick.Run(2, false, true, true), 0);
+  EXPECT_EQ(passes.load(), 3);
+  EXPECT_EQ(stick.volume.CallCount(Op::kRemount), 3u);
+  EXPECT_FALSE(stick.job.CacheNotRuledOut());
+  EXPECT_TRUE(stick.job.Remounted());
+}
+
+TEST(ReadFromMedium, WithoutARemountTheCacheNoteStands) {
+  // Offered for another mount point only: the platform cannot.
+  SimStick stick(GBYTE);
+  stick.volume.SetCacheDropGuaranteed(false);
+  stick.volume.OfferRemount("/elsewhere", "/elsewhere");
+  EXPECT_EQ(stick.Run(2, true, true), 0);
+  EXPECT_TRUE(stick.job.CacheNotRuledOut());
+  EXPECT_FALSE(stick.job.Remounted());
+  EXPECT_EQ(stick.volume.CallCount(Op::kRemount), 1u);
+  EXPECT_EQ(stick.job.TargetDir(), std::string(kStick));
 }
 
 TEST(Canary, ReadsBackWhatItWroteAndTellsAChangedByte) {

@@ -54,6 +54,38 @@ TEST(Mountinfo, FindsTheMountOfADeviceNumber) {
   EXPECT_EQ(entry.source, "/dev/my disk");
 }
 
+TEST(MountPlace, TheWholeFileSystemMountedOnceHoldingTheFolder) {
+  struct Case {
+    unsigned major, minor;
+    const char* folder;
+    bool found;
+    MountPlace place;
+  };
+  const Case cases[] = {
+      {7, 1, "/media/stick one/tests", true, {"/dev/loop1", "/media/stick one", "/tests"}},
+      {7, 1, "/media/stick one", true, {"/dev/loop1", "/media/stick one", ""}},
+      {8, 2, "/home/user/t", true, {"/dev/sda2", "/", "/home/user/t"}},
+      {8, 2, "/", true, {"/dev/sda2", "/", ""}},
+      // Another mount point that merely begins the same.
+      {7, 1, "/media/stick onex/tests", false, {}},
+      // Mounted twice (and once only in part): unmounting one keeps it.
+      {8, 17, "/mnt/journal", false, {}},
+      {8, 1, "/media/x", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    MountPlace place;
+    ASSERT_EQ(FindMountPlace(kMountinfo, c.major, c.minor, c.folder, &place), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(place.source, c.place.source);
+    EXPECT_EQ(place.mountPoint, c.place.mountPoint);
+    EXPECT_EQ(place.below, c.place.below);
+  }
+  // A bind mount of a folder alone.
+  MountPlace place;
+  EXPECT_FALSE(FindMountPlace("9 1 8:3 /sub /m rw - ext4 /dev/sdc1 rw\n", 8, 3, "/m", &place));
+}
+
 TEST(Mountinfo, MountOptionsMatchWholeWords) {
   EXPECT_TRUE(HasMountOption("rw,relatime,data=journal", "data=journal"));
   EXPECT_TRUE(HasMountOption("data=journal", "data=journal"));
