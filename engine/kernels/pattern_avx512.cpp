@@ -27,18 +27,29 @@ __attribute__((target("avx512f"))) inline void LoadSectorAndStep(uint64_t offset
 
 }  // namespace
 
+// A filled unit goes to the medium, not back to this core: streaming stores
+// skip reading each line into the cache before writing it, which halves the
+// fill's memory traffic beside the copying of a fast medium (bench/README.md).
+// A buffer off a 64-byte boundary (tests) takes ordinary stores.
 __attribute__((target("avx512f"))) void FillPatternAvx512(uint64_t* words, size_t sectors,
                                                           uint64_t offset) {
   __m512i v[VECTORS];
   __m512i step[VECTORS];
   LoadSectorAndStep(offset, v, step);
+  const bool aligned = reinterpret_cast<uintptr_t>(words) % 64 == 0;
   for (size_t i = 0; i < sectors; ++i) {
     uint64_t* sector = words + i * WORDS_PER_SECTOR;
     for (size_t j = 0; j < VECTORS; ++j) {
-      _mm512_storeu_si512(sector + 8 * j, v[j]);
+      if (aligned) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(sector + 8 * j), v[j]);
+      } else {
+        _mm512_storeu_si512(sector + 8 * j, v[j]);
+      }
       v[j] = _mm512_add_epi64(v[j], step[j]);
     }
   }
+  // Streamed data is seen by the device and other cores only after a fence.
+  _mm_sfence();
 }
 
 __attribute__((target("avx512f"))) size_t FindDamagedAvx512(const uint64_t* words,
