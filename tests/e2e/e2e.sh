@@ -343,7 +343,13 @@ case_second_instance() {
   cli_wait first
   expect_rc 0
   expect_out "Fertig, kein Fehler aufgetreten."
-  flock --exclusive "$MNT/1.zdl" sleep 60 &
+  # The holder is the sleep itself, so killing it lets go of the file at
+  # once (a flock command's child would keep it open for its minute).
+  (
+    exec 9<"$MNT/1.zdl"
+    flock --exclusive 9
+    exec sleep 60
+  ) &
   local holder=$!
   BACKGROUND+=("$holder")
   while flock --nonblock --shared "$MNT/1.zdl" true; do sleep 0.05; done
