@@ -318,16 +318,18 @@ std::unique_ptr<File> OpenAt(int dirfd, const std::string& path, const PosixPlat
 }
 
 
-// The folder held through kFolderHoldName, locked with flock. The file goes
-// while still locked: a run that opened it just before finds, once it has
-// the lock, that the name leads elsewhere, and takes the hold anew.
+// The folder held through kFolderHoldName, locked with flock. A file this
+// hold created goes while still locked: a run that opened it just before
+// finds, once it has the lock, that the name leads elsewhere, and takes the
+// hold anew. A file that was there already (left by a killed run) stays:
+// Zandrel removes no file it did not create.
 class PosixFolderHold final : public FolderHold {
  public:
   // -1 for both: granted without a file (a folder that admits none).
-  PosixFolderHold(int dirfd, int fd) : m_dirfd(dirfd), m_fd(fd) {}
+  PosixFolderHold(int dirfd, int fd, bool created) : m_dirfd(dirfd), m_fd(fd), m_created(created) {}
   ~PosixFolderHold() override {
     if (m_fd != -1) {
-      if (NameLeadsTo(m_dirfd, m_fd)) IgnoreFailure(unlinkat(m_dirfd, kFolderHoldName, 0));
+      if (m_created && NameLeadsTo(m_dirfd, m_fd)) IgnoreFailure(unlinkat(m_dirfd, kFolderHoldName, 0));
       close(m_fd);
     }
     if (m_dirfd != -1) close(m_dirfd);
@@ -343,6 +345,7 @@ class PosixFolderHold final : public FolderHold {
  private:
   int m_dirfd;
   int m_fd;
+  bool m_created;
 };
 
 // Opens kFolderHoldName without following a link or waiting on a pipe,
@@ -356,12 +359,16 @@ bool HoldFolderAt(int dirfd, std::unique_ptr<FolderHold>* hold, SystemError* err
   // Each try that fails to keep its file lost it to a holder that was just
   // leaving; a few suffice unless runs come and go without pause.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    int fd = OpenHoldFile(dirfd, true);
+    int fd = OpenRetrying(dirfd, kFolderHoldName,
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_CREAT | O_EXCL, 0644);
+    const bool created = fd != -1;
+    if (fd == -1 && errno == EEXIST) fd = OpenHoldFile(dirfd, false);
+    if (fd == -1 && errno == ENOENT) continue;  // gone between the two opens
     if (fd == -1 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
       // A lock file that is there can still be locked for reading.
       fd = OpenHoldFile(dirfd, false);
       if (fd == -1 && errno == ENOENT) {
-        *hold = std::make_unique<PosixFolderHold>(-1, -1);
+        *hold = std::make_unique<PosixFolderHold>(-1, -1, false);
         return true;
       }
     }
@@ -384,7 +391,7 @@ bool HoldFolderAt(int dirfd, std::unique_ptr<FolderHold>* hold, SystemError* err
         close(fd);
         return Fail(err, dupError);
       }
-      *hold = std::make_unique<PosixFolderHold>(ownDir, fd);
+      *hold = std::make_unique<PosixFolderHold>(ownDir, fd, created);
       return true;
     }
     close(fd);

@@ -381,8 +381,15 @@ class Win32FolderHold final : public FolderHold {
 };
 
 bool HoldFolderAt(const std::wstring& path, std::unique_ptr<FolderHold>* hold, SystemError* err) {
-  Handle handle(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+  // Only a file this run creates is deleted on close; one that was there
+  // already (left by a run that was killed on a system that could not
+  // delete it) is held as it is and stays.
+  Handle handle(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!handle.valid() && GetLastError() == ERROR_FILE_EXISTS) {
+    handle.Reset(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
   if (!handle.valid()) {
     const DWORD code = GetLastError();
     // A write-protected medium or a folder without the right to add files:

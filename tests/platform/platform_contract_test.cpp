@@ -210,7 +210,8 @@ TEST_P(PlatformContract, HoldForRunKeepsASecondRunOutUntilItEnds) {
   EXPECT_TRUE(platform().OpenFolder(backend().Folder(), &err)->HeldForRun());
 }
 
-// A killed run leaves its hold's file behind: it holds nothing.
+// A killed run leaves its hold's file behind: it holds nothing. Taken over,
+// it stays afterwards, as every file this run did not create.
 TEST_P(PlatformContract, HoldForRunTakesOverAFileThatAKilledRunLeft) {
   backend().MakeFile(PathOf(kFolderHoldName), {});
   SystemError err;
@@ -220,6 +221,9 @@ TEST_P(PlatformContract, HoldForRunTakesOverAFileThatAKilledRunLeft) {
   std::unique_ptr<FolderHold> hold;
   ASSERT_TRUE(folder->HoldForRun(&hold, &err));
   EXPECT_TRUE(platform().OpenFolder(backend().Folder(), &err)->HeldForRun());
+  hold.reset();
+  EXPECT_FALSE(folder->HeldForRun());
+  EXPECT_TRUE(backend().Content(PathOf(kFolderHoldName)).has_value());
 }
 
 TEST_P(PlatformContract, UnitsWrittenReadBackInPlace) {
