@@ -4,11 +4,13 @@
 // English, the English pair also for the AppStream data), and the chart of
 // the speed along the medium after a write run of 512 MByte into a folder
 // of its own. The defects are made by damaging a few sectors of freshly
-// written test files.
+// written test files. With SLOW_DIR (a folder on a slow medium, such as the
+// fake medium limited to a few MByte/s), also the chart of a write run of
+// 48 MByte there.
 //
-//   zandrel-screenshot-tour OUTPUT_DIR WORK_DIR
+//   zandrel-screenshot-tour OUTPUT_DIR WORK_DIR [SLOW_DIR]
 //
-// WORK_DIR must be an empty folder; the test files are left in it.
+// WORK_DIR and SLOW_DIR must be empty folders; the test files are left in them.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -101,8 +103,8 @@ bool DamageTestFile(const QString& path) {
 
 int main(int argc, char** argv) {
   zandrel::CZandrelApp app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR WORK_DIR\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR WORK_DIR [SLOW_DIR]\n", argv[0]);
     return 2;
   }
   const QString output = QString::fromLocal8Bit(argv[1]);
@@ -165,6 +167,23 @@ int main(int argc, char** argv) {
   if (!charted) {
     std::fprintf(stderr, "the speed chart has no read curve\n");
     return 1;
+  }
+  if (argc == 4) {
+    zandrel::FolderBrowser::SetNextAnswer(QDir(QString::fromLocal8Bit(argv[3])).absolutePath());
+    Find<QPushButton>(&dialog, "1002")->click();
+    Find<QLineEdit>(&dialog, "1004")->setText(QStringLiteral("48"));
+    charted = false;
+    RunTest(Find<QPushButton>(&dialog, "1006"), [&](CProgressDialog* progress) {
+      progress->ShowSpeedChart();
+      zandrel::CSpeedChartWindow* window = progress->SpeedChartWindow();
+      window->resize(640, 360);
+      charted = !window->Chart()->Model().read.empty();
+      Save(window, output + QStringLiteral("/speed-chart-slow-de.png"));
+    });
+    if (!charted) {
+      std::fprintf(stderr, "the slow medium's speed chart has no read curve\n");
+      return 1;
+    }
   }
   return 0;
 }
