@@ -35,9 +35,11 @@ build-tsan/tests/engine/zandrel_engine_tests
 build-tsan/tests/cli/zandrel_cli_tests
 build-tsan/tests/dialog_logic/zandrel_dialog_logic_tests
 # The folder chooser's test runs no worker and needs a home folder of its
-# own, which CTest gives it in the other builds.
+# own, which CTest gives it in the other builds. The probe dialog's tests run
+# no worker either; they start processes, and this sanitizer's runtime does
+# not survive a fork from Qt's process launcher (a CHECK in its fork hook).
 TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-qt.supp" build-tsan/tests/ui/zandrel_ui_tests \
-  --gtest_filter=-FolderBrowser*
+  --gtest_filter=-FolderBrowser*:ProbeDialog*:MainDialog.ProbeEntry*
 
 # The Windows programs, cross-built with MinGW-w64; their suites,
 # zandrel-cli.exe against the Linux zandrel-cli and zandrel.exe's dialogs
