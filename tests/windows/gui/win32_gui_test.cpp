@@ -429,6 +429,7 @@ TEST_F(Win32GuiTest, SessionEndWaitsForTheRunningTest) {
   SetItemText(main, IDC_AMOUNT, "4");
   Click(main, IDC_ENDLESS);
   Click(main, IDC_WRITE_VERIFY);
+  AnswerSystemDiskQuestion(true);
   EXPECT_NE(TakeMessageBox(), "<no message box>");
   HWND progress = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (progress = m_program->FindDialogWith(IDC_RESULT)) != nullptr; }));
@@ -520,6 +521,7 @@ TEST_F(Win32GuiTest, DialogsOpenCentredOverTheirOwnerInsideTheWorkArea) {
   const RECT mainRect = WindowRect(main);
   SetItemText(main, IDC_AMOUNT, "1");
   Click(main, IDC_WRITE_VERIFY);
+  AnswerSystemDiskQuestion(true);
   EXPECT_NE(TakeMessageBox(), "<no message box>");
   HWND progress = WaitForFinishedRun();
   ASSERT_TRUE(progress);
