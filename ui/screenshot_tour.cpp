@@ -151,39 +151,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The speed chart beside the progress dialog, after a longer run.
-  QDir(work).mkdir(QStringLiteral("speed"));
-  zandrel::FolderBrowser::SetNextAnswer(work + QStringLiteral("/speed"));
-  Find<QPushButton>(&dialog, "1002")->click();
-  Find<QLineEdit>(&dialog, "1004")->setText(QStringLiteral("512"));
-  bool charted = false;
-  RunTest(Find<QPushButton>(&dialog, "1006"), [&](CProgressDialog* progress) {
-    progress->ShowSpeedChart();
-    zandrel::CSpeedChartWindow* window = progress->SpeedChartWindow();
-    window->resize(640, 360);
-    charted = !window->Chart()->Model().read.empty();
-    Save(window, output + QStringLiteral("/speed-chart-de.png"));
-  });
-  if (!charted) {
-    std::fprintf(stderr, "the speed chart has no read curve\n");
-    return 1;
-  }
-  if (argc == 4) {
-    zandrel::FolderBrowser::SetNextAnswer(QDir(QString::fromLocal8Bit(argv[3])).absolutePath());
+  // The speed chart beside the progress dialog, after a write run of `mb`
+  // MByte into `folder`. False when the chart has no read curve.
+  const auto chartRun = [&](const QString& folder, const char* mb, const QString& picture) {
+    zandrel::FolderBrowser::SetNextAnswer(folder);
     Find<QPushButton>(&dialog, "1002")->click();
-    Find<QLineEdit>(&dialog, "1004")->setText(QStringLiteral("48"));
-    charted = false;
+    Find<QLineEdit>(&dialog, "1004")->setText(QString::fromLatin1(mb));
+    bool charted = false;
     RunTest(Find<QPushButton>(&dialog, "1006"), [&](CProgressDialog* progress) {
       progress->ShowSpeedChart();
       zandrel::CSpeedChartWindow* window = progress->SpeedChartWindow();
       window->resize(640, 360);
       charted = !window->Chart()->Model().read.empty();
-      Save(window, output + QStringLiteral("/speed-chart-slow-de.png"));
+      Save(window, output + QStringLiteral("/") + picture);
     });
-    if (!charted) {
-      std::fprintf(stderr, "the slow medium's speed chart has no read curve\n");
-      return 1;
-    }
+    if (!charted) std::fprintf(stderr, "%s: the speed chart has no read curve\n", qPrintable(picture));
+    return charted;
+  };
+  QDir(work).mkdir(QStringLiteral("speed"));
+  if (!chartRun(work + QStringLiteral("/speed"), "512", QStringLiteral("speed-chart-de.png"))) return 1;
+  if (argc == 4 && !chartRun(QDir(QString::fromLocal8Bit(argv[3])).absolutePath(), "48",
+                             QStringLiteral("speed-chart-slow-de.png"))) {
+    return 1;
   }
   return 0;
 }
