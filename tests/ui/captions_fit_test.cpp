@@ -36,19 +36,13 @@ std::pair<int, int> NeedAndRoom(QWidget* control, const QString& shown) {
   text.remove(QLatin1Char('&'));  // a mnemonic's marker is not drawn
   const QFontMetrics metrics(control->font());
   QStyle* style = control->style();
-  if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+  const bool radio = qobject_cast<QRadioButton*>(control) != nullptr;
+  if (radio || qobject_cast<QCheckBox*>(control)) {
     QStyleOptionButton option;
-    option.initFrom(radio);
+    option.initFrom(control);
     option.text = text;
-    return {metrics.horizontalAdvance(text),
-            style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width()};
-  }
-  if (auto* check = qobject_cast<QCheckBox*>(control)) {
-    QStyleOptionButton option;
-    option.initFrom(check);
-    option.text = text;
-    return {metrics.horizontalAdvance(text),
-            style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()};
+    const QStyle::SubElement contents = radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    return {metrics.horizontalAdvance(text), style->subElementRect(contents, &option, control).width()};
   }
   if (auto* button = qobject_cast<QPushButton*>(control)) {
     const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);

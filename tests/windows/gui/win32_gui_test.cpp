@@ -109,6 +109,16 @@ class Win32GuiTest : public testing::Test {
     return m_program->Main();
   }
 
+  // Starts the program with the test folder chosen, ready to write; null
+  // when it did not get there.
+  HWND StartWithTarget() {
+    HWND main = Start();
+    if (!main) return nullptr;
+    Click(main, IDC_CHOOSE_TARGET);
+    if (!WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); })) return nullptr;
+    return main;
+  }
+
   // Waits for a message box, returns its text and closes it with OK.
   std::string TakeMessageBox() {
     HWND box = nullptr;
@@ -291,10 +301,8 @@ TEST_F(Win32GuiTest, FolderStatusAndRefusals) {
 // No to the question leaves the folder empty and the dialog as it was; no
 // progress dialog opens.
 TEST_F(Win32GuiTest, WriteOnTheSystemDiskAsksAndNoLeavesEverythingUntouched) {
-  HWND main = Start();
+  HWND main = StartWithTarget();
   ASSERT_TRUE(main);
-  Click(main, IDC_CHOOSE_TARGET);
-  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "8");
   Click(main, IDC_WRITE_VERIFY);
   EXPECT_EQ(AnswerSystemDiskQuestion(false),
@@ -310,10 +318,8 @@ TEST_F(Win32GuiTest, WriteOnTheSystemDiskAsksAndNoLeavesEverythingUntouched) {
 }
 
 TEST_F(Win32GuiTest, WriteVerifyThenDamagedSectorInLightRed) {
-  HWND main = Start();
+  HWND main = StartWithTarget();
   ASSERT_TRUE(main);
-  Click(main, IDC_CHOOSE_TARGET);
-  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "8");
   Click(main, IDC_WRITE_VERIFY);
   AnswerSystemDiskQuestion(true);
@@ -422,10 +428,8 @@ LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRE
 // its reason); once the session ends all the same, the worker has stopped,
 // closed its file and removed the canary before the message returns.
 TEST_F(Win32GuiTest, SessionEndWaitsForTheRunningTest) {
-  HWND main = Start();
+  HWND main = StartWithTarget();
   ASSERT_TRUE(main);
-  Click(main, IDC_CHOOSE_TARGET);
-  ASSERT_TRUE(WaitUntil([&] { return ItemEnabled(main, IDC_WRITE_VERIFY); }));
   SetItemText(main, IDC_AMOUNT, "4");
   Click(main, IDC_ENDLESS);
   Click(main, IDC_WRITE_VERIFY);
