@@ -67,11 +67,15 @@ void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
     };
     std::vector<Slot> inHand(slots);
     uint64_t nextUnit = offset;  // offset of the next unit to submit
-    uint64_t reservedEnd = offset;
     size_t inFlight = 0;
     bool stopped = false;
     bool ended = false;  // a unit came back not written: nothing more is counted
     TransferQueue::Done firstNotWritten;
+    // The file's space is set aside in one piece, so that writes in flight
+    // together lie in file order. Once, before the first write: setting
+    // space aside waits for the writes in flight to finish (ext4), and in
+    // steps of the queue's depth it drained the queue 64 times a GByte.
+    file->Reserve(fileEnd - fileStart);
     {
       // Declared after the file: on every way out its writes end first.
       std::unique_ptr<TransferQueue> writes = file->Queue(slots);
@@ -83,13 +87,6 @@ void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
             stopped = true;
             writes->Cancel();
             break;
-          }
-          // Space for the writes that may be in flight together, set aside
-          // in one piece so that they lie in file order; no further ahead,
-          // so that other programs on the medium still find theirs.
-          if (nextUnit >= reservedEnd) {
-            reservedEnd = std::min(nextUnit + slots * UNIT_BYTES, fileEnd);
-            file->Reserve(reservedEnd - fileStart);
           }
           const size_t index = static_cast<size_t>(nextUnit / UNIT_BYTES % slots);
           kernels::FillPatternWords(reinterpret_cast<uint64_t*>(units[index]), SECTORS_PER_UNIT,

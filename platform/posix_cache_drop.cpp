@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -81,22 +82,64 @@ int OpenForDrop(const std::string& path) {
   return RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
 }
 
+// Piece by piece, to stop at the first page found: the backing file of a
+// loop device on tmpfs is resident as a whole, and looking up every page
+// of it costs more CPU than reading the test file.
+constexpr uint64_t kPieceBytes = uint64_t{64} << 20;
+
+#if defined(__linux__) && (defined(SYS_cachestat) || defined(__x86_64__) || defined(__aarch64__))
+#define ZANDREL_HAVE_CACHESTAT 1
+// cachestat(2), Linux 6.5 on; older headers know neither the call nor its
+// structures, which are the kernel's interface and fixed (the call's number
+// is the same on these architectures).
+#ifdef SYS_cachestat
+constexpr long kCachestatCall = SYS_cachestat;
+#else
+constexpr long kCachestatCall = 451;
+#endif
+struct CachestatRange {
+  uint64_t off;
+  uint64_t len;
+};
+struct Cachestat {
+  uint64_t nr_cache;
+  uint64_t nr_dirty;
+  uint64_t nr_writeback;
+  uint64_t nr_evicted;
+  uint64_t nr_recently_evicted;
+};
+
+// Whether some page of `fd` up to `bytes` is in memory, counted without a
+// mapping: nothing is walked where nothing is cached, where mincore looks
+// at every page of the file. -1 where the kernel does not have the call.
+int CachedPagesByCount(int fd, uint64_t bytes) {
+  for (uint64_t at = 0; at < bytes; at += kPieceBytes) {
+    CachestatRange range{at, std::min(bytes - at, kPieceBytes)};
+    Cachestat stat{};
+    if (syscall(kCachestatCall, fd, &range, &stat, 0) != 0) return -1;
+    if (stat.nr_cache > 0) return 1;
+  }
+  return 0;
+}
+#endif
+
 // True when some page of the regular file `fd` (of `bytes` bytes) is still
 // in memory. A file that cannot be mapped (a FUSE file in direct mode) has
 // no pages to keep.
 bool AnyPageResident(int fd, uint64_t bytes) {
   if (bytes == 0) return false;
+#ifdef ZANDREL_HAVE_CACHESTAT
+  const int counted = CachedPagesByCount(fd, bytes);
+  if (counted >= 0) return counted == 1;
+#endif
   void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return false;
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  // Piece by piece, to stop at the first page found: the backing file of a
-  // loop device on tmpfs is resident as a whole, and looking up every page
-  // of it costs more CPU than reading the test file.
-  constexpr size_t kPiecePages = 16384;
-  std::vector<unsigned char> resident(kPiecePages);
+  const size_t piecePages = static_cast<size_t>(kPieceBytes) / page;
+  std::vector<unsigned char> resident(piecePages);
   bool any = false;
-  for (uint64_t at = 0; at < bytes && !any; at += kPiecePages * page) {
-    const size_t len = static_cast<size_t>(std::min<uint64_t>(bytes - at, kPiecePages * page));
+  for (uint64_t at = 0; at < bytes && !any; at += piecePages * page) {
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(bytes - at, piecePages * page));
     if (mincore(static_cast<char*>(map) + at, len, resident.data()) != 0) break;
     for (size_t i = 0; i < (len + page - 1) / page; ++i) any = any || (resident[i] & 1) != 0;
   }

@@ -193,6 +193,37 @@ TEST(CacheDrop, LeavesNoPageOfAWrittenFileInMemory) {
   }
 }
 
+// A page that another program holds mapped stays in memory through the
+// drop; the drop must see it and say that buffered reads may come from
+// memory (a direct reader passes the cache by).
+// Its place is the file's last piece, where the look stops last.
+TEST(CacheDrop, APageHeldInMemoryIsSeenAfterTheDrop) {
+  TempFolder folder;
+  struct statfs fs {};
+  ASSERT_EQ(statfs(folder.path().c_str(), &fs), 0);
+  if (fs.f_type == 0x01021994 || fs.f_type == static_cast<long>(0x858458f6)) {
+    GTEST_SKIP() << folder.path() << " is held in memory: the pages are the medium";
+  }
+  const std::string path = folder.path() + "/1.zdl";
+  const size_t bytes = size_t{80} << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<char> data(bytes, 'z');
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  }
+  ASSERT_TRUE(DropCachedDataOf(path, false));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(fd, -1);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(bytes - page));
+  ASSERT_NE(map, MAP_FAILED);
+  EXPECT_EQ(*static_cast<volatile const char*>(map), 'z');
+  EXPECT_FALSE(DropCachedDataOf(path, false));
+  munmap(map, page);
+  close(fd);
+  EXPECT_TRUE(DropCachedDataOf(path, false));
+}
+
 TEST(CacheDrop, MissingFileOrAPipeCannotBeDropped) {
   TempFolder folder;
   const std::string pipe = folder.path() + "/1.zdl";
