@@ -77,13 +77,14 @@ trap cleanup EXIT
 if ((ram)); then
   [ "$(id -u)" = 0 ] || die "--ram needs root (losetup, mkfs.ext4, mount)"
   image=$(mktemp /dev/shm/zandrel-bench.XXXXXX)
-  # Every page of the image is there from the start: in a sparse image the
-  # first write to a block also has to find it memory, and whichever command
-  # came first onto fresh blocks paid for that (a round's first write ran at
-  # a tenth of the others).
-  fallocate -l "$(((gib + 1) * 1024))M" "$image"
+  # Every page of the image is there from the start, and mkfs does not
+  # discard them again: in a sparse image the first write to a block also
+  # has to find it memory, and whichever command came first onto fresh
+  # blocks paid for that (the first round's first write ran at a third of
+  # the others).
+  dd if=/dev/zero of="$image" bs=1M count="$(((gib + 1) * 1024))" status=none
   loopdev=$(losetup --find --show "$image")
-  mkfs.ext4 -q -m 0 -E lazy_itable_init=0,lazy_journal_init=0 "$loopdev"
+  mkfs.ext4 -q -m 0 -E lazy_itable_init=0,lazy_journal_init=0,nodiscard "$loopdev"
   mountpoint=$(mktemp -d /tmp/zandrel-bench-mnt.XXXXXX)
   mount "$loopdev" "$mountpoint"
   mounted=1
