@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "engine/kernels/pattern_constants.h"
+#include "engine/kernels/read_once.h"
 
 namespace zandrel::kernels {
 namespace {
@@ -46,6 +47,7 @@ __attribute__((target("avx2"))) size_t FindDamagedAvx2(const uint64_t* words, si
   size_t count = 0;
   for (size_t i = 0; i < sectors; ++i) {
     const uint64_t* sector = words + i * WORDS_PER_SECTOR;
+    if (i + 1 < sectors) AskForSectorReadOnce(sector + WORDS_PER_SECTOR);
     __m256i diff0 = _mm256_setzero_si256();
     __m256i diff1 = _mm256_setzero_si256();
     for (size_t j = 0; j < VECTORS; j += 2) {

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "engine/kernels/pattern_constants.h"
+#include "engine/kernels/read_once.h"
 
 namespace zandrel::kernels {
 namespace {
@@ -61,6 +62,7 @@ __attribute__((target("avx512f"))) size_t FindDamagedAvx512(const uint64_t* word
   size_t count = 0;
   for (size_t i = 0; i < sectors; ++i) {
     const uint64_t* sector = words + i * WORDS_PER_SECTOR;
+    if (i + 1 < sectors) AskForSectorReadOnce(sector + WORDS_PER_SECTOR);
     __m512i diff0 = _mm512_xor_si512(_mm512_loadu_si512(sector), v[0]);
     __m512i diff1 = _mm512_xor_si512(_mm512_loadu_si512(sector + 8), v[1]);
     for (size_t j = 2; j < VECTORS; j += 2) {
