@@ -5,8 +5,9 @@
 // core still holds, that writer must first take back, one line at a time.
 // Lines asked for as non-temporal leave this core when they leave its
 // first-level cache, so the writer finds them free; asking one sector ahead
-// also keeps the loads from waiting. On a RAM-backed loop device the verify
-// ran about 10% faster for 5% more of its CPU time (bench/README.md).
+// also keeps the loads from waiting. The verify ran about 10% faster on a
+// RAM-backed loop device and on a virtual disk, for 0.005 s more CPU time a
+// GiB (bench/README.md).
 #pragma once
 
 #if defined(__x86_64__)
