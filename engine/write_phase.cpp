@@ -19,6 +19,15 @@ namespace {
 // offsets may grow.
 constexpr size_t kWriteUnits = 16;
 
+// How far ahead of the next write the file's space is set aside: an eighth
+// of what is still to be written, so that other programs on the medium still
+// find theirs, and at least what may be in flight. Setting space aside waits
+// for the writes in flight to finish (ext4); in steps of the queue's length
+// it drained the queue 64 times a GByte.
+uint64_t ReserveStep(uint64_t stillToWrite, size_t slots) {
+  return std::max<uint64_t>(stillToWrite / 8 / UNIT_BYTES * UNIT_BYTES, slots * UNIT_BYTES);
+}
+
 }  // namespace
 
 void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
@@ -67,15 +76,11 @@ void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
     };
     std::vector<Slot> inHand(slots);
     uint64_t nextUnit = offset;  // offset of the next unit to submit
+    uint64_t reservedEnd = offset;
     size_t inFlight = 0;
     bool stopped = false;
     bool ended = false;  // a unit came back not written: nothing more is counted
     TransferQueue::Done firstNotWritten;
-    // The file's space is set aside in one piece, so that writes in flight
-    // together lie in file order. Once, before the first write: setting
-    // space aside waits for the writes in flight to finish (ext4), and in
-    // steps of the queue's depth it drained the queue 64 times a GByte.
-    file->Reserve(fileEnd - fileStart);
     {
       // Declared after the file: on every way out its writes end first.
       std::unique_ptr<TransferQueue> writes = file->Queue(slots);
@@ -87,6 +92,12 @@ void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
             stopped = true;
             writes->Cancel();
             break;
+          }
+          // Space for the writes to come, set aside in one piece so that
+          // writes in flight together lie in file order.
+          if (nextUnit >= reservedEnd) {
+            reservedEnd = std::min(nextUnit + ReserveStep(dataEnd - nextUnit, slots), fileEnd);
+            file->Reserve(reservedEnd - fileStart);
           }
           const size_t index = static_cast<size_t>(nextUnit / UNIT_BYTES % slots);
           kernels::FillPatternWords(reinterpret_cast<uint64_t*>(units[index]), SECTORS_PER_UNIT,
