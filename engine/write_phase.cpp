@@ -19,13 +19,16 @@ namespace {
 // offsets may grow.
 constexpr size_t kWriteUnits = 16;
 
-// How far ahead of the next write the file's space is set aside: an eighth
-// of what is still to be written, so that other programs on the medium still
-// find theirs, and at least what may be in flight. Setting space aside waits
-// for the writes in flight to finish (ext4); in steps of the queue's length
-// it drained the queue 64 times a GByte.
-uint64_t ReserveStep(uint64_t stillToWrite, size_t slots) {
-  return std::max<uint64_t>(stillToWrite / 8 / UNIT_BYTES * UNIT_BYTES, slots * UNIT_BYTES);
+// How far ahead of the next write the file's space is set aside. Setting
+// space aside waits for the writes in flight to finish (ext4); in steps of
+// the queue's length it drained the queue 64 times a GByte. So each step is
+// as long as what the file has set aside so far, from what may be in flight
+// up to an eighth of what is still to be written, so that other programs on
+// the medium still find theirs. A file starts as before, with a short
+// step, and its blocks lie where they always did.
+uint64_t ReserveStep(uint64_t stillToWrite, uint64_t setAside, size_t slots) {
+  const uint64_t eighth = stillToWrite / 8 / UNIT_BYTES * UNIT_BYTES;
+  return std::max<uint64_t>(std::min(setAside, eighth), slots * UNIT_BYTES);
 }
 
 }  // namespace
@@ -96,7 +99,8 @@ void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
           // Space for the writes to come, set aside in one piece so that
           // writes in flight together lie in file order.
           if (nextUnit >= reservedEnd) {
-            reservedEnd = std::min(nextUnit + ReserveStep(dataEnd - nextUnit, slots), fileEnd);
+            reservedEnd = std::min(
+                nextUnit + ReserveStep(dataEnd - nextUnit, reservedEnd - fileStart, slots), fileEnd);
             file->Reserve(reservedEnd - fileStart);
           }
           const size_t index = static_cast<size_t>(nextUnit / UNIT_BYTES % slots);
