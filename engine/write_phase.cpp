@@ -24,8 +24,8 @@ constexpr size_t kWriteUnits = 16;
 // the queue's length it drained the queue 64 times a GByte. So each step is
 // as long as what the file has set aside so far, from what may be in flight
 // up to an eighth of what is still to be written, so that other programs on
-// the medium still find theirs. A file starts as before, with a short
-// step, and its blocks lie where they always did.
+// the medium still find theirs. A file starts with a short step, so that
+// its first blocks lie where the file system puts a new file's.
 uint64_t ReserveStep(uint64_t stillToWrite, uint64_t setAside, size_t slots) {
   const uint64_t eighth = stillToWrite / 8 / UNIT_BYTES * UNIT_BYTES;
   return std::max<uint64_t>(std::min(setAside, eighth), slots * UNIT_BYTES);

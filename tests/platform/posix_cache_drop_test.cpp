@@ -3,6 +3,7 @@
 #include "platform/posix_cache_drop.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -155,15 +156,19 @@ TEST(CacheStack, OnlyPlainDirectStacksSkipTheFullDrop) {
   }
 }
 
+// A folder on tmpfs or ramfs: its files' pages are the medium itself.
+bool HeldInMemory(const std::string& folder) {
+  struct statfs fs {};
+  EXPECT_EQ(statfs(folder.c_str(), &fs), 0);
+  return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+}
+
 // Buffered writes leave the file's pages in memory; after the drop none is
 // resident, so the next read must go to the medium: for a direct reader and
 // for a buffered one, whichever way the drop takes.
 TEST(CacheDrop, LeavesNoPageOfAWrittenFileInMemory) {
   TempFolder folder;
-  struct statfs fs {};
-  ASSERT_EQ(statfs(folder.path().c_str(), &fs), 0);
-  const bool inMemory = fs.f_type == 0x01021994 || fs.f_type == static_cast<long>(0x858458f6);
-  if (inMemory) {
+  if (HeldInMemory(folder.path())) {
     const std::string path = folder.path() + "/1.zdl";
     std::ofstream(path) << "z";
     EXPECT_TRUE(DropCachedDataOf(path, true));
@@ -199,9 +204,7 @@ TEST(CacheDrop, LeavesNoPageOfAWrittenFileInMemory) {
 // Its place is the file's last piece, where the look stops last.
 TEST(CacheDrop, APageHeldInMemoryIsSeenAfterTheDrop) {
   TempFolder folder;
-  struct statfs fs {};
-  ASSERT_EQ(statfs(folder.path().c_str(), &fs), 0);
-  if (fs.f_type == 0x01021994 || fs.f_type == static_cast<long>(0x858458f6)) {
+  if (HeldInMemory(folder.path())) {
     GTEST_SKIP() << folder.path() << " is held in memory: the pages are the medium";
   }
   const std::string path = folder.path() + "/1.zdl";
