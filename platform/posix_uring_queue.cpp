@@ -26,8 +26,17 @@ class UringQueue final : public TransferQueue {
  public:
   UringQueue(int fd, size_t depth, bool lengthenFirst)
       : m_fd(fd), m_slots(depth), m_lengthenFirst(lengthenFirst) {
-    // Room for a cancel request beside a full queue.
-    m_ready = io_uring_queue_init(static_cast<unsigned>(depth + 1), &m_ring, 0) == 0;
+    // Room for a cancel request beside a full queue. Completions are taken
+    // in only when this thread waits for one (Linux 6.1 on): a completing
+    // transfer neither interrupts the fill or the check on this thread nor
+    // sends its processor an interrupt to say so. Older kernels refuse the
+    // flags; a completion then interrupts as before.
+    const unsigned entries = static_cast<unsigned>(depth + 1);
+    for (const unsigned flags : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN,
+                                 unsigned{IORING_SETUP_COOP_TASKRUN}, 0u}) {
+      m_ready = io_uring_queue_init(entries, &m_ring, flags) == 0;
+      if (m_ready) break;
+    }
     for (size_t i = 0; i < depth; ++i) m_free.push_back(i);
   }
 

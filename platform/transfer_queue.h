@@ -22,8 +22,9 @@
 //    finish.
 //  - The destructor cancels and waits for everything in flight, so the
 //    buffers and the file must outlive the queue.
-// One thread uses a queue at a time. A File whose writes went through a
-// queue takes no further File::Write.
+// The thread that makes a queue is the only one that uses it (io_uring
+// takes completions in on that thread alone). A File whose writes went
+// through a queue takes no further File::Write.
 #pragma once
 
 #include <cstddef>
