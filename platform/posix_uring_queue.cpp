@@ -30,7 +30,8 @@ class UringQueue final : public TransferQueue {
     // in only when this thread waits for one (Linux 6.1 on): a completing
     // transfer neither interrupts the fill or the check on this thread nor
     // sends its processor an interrupt to say so. Older kernels refuse the
-    // flags; a completion then interrupts as before.
+    // flags: cooperative task work (5.19 on) still spares the interrupt;
+    // before that, a completion interrupts as it always did.
     const unsigned entries = static_cast<unsigned>(depth + 1);
     for (const unsigned flags : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN,
                                  unsigned{IORING_SETUP_COOP_TASKRUN}, 0u}) {
