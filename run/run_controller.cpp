@@ -61,12 +61,12 @@ bool RunController::WaitForEnd(std::chrono::milliseconds timeout) {
 }
 
 void RunController::OnJobDone() {
-  {
-    std::lock_guard<std::mutex> lock(m_endMutex);
-    m_ended = true;
-    m_endPosted.notify_all();
-  }
+  // The front end first: whoever sees the run ended, or wakes from
+  // WaitForEnd, may count on the end having reached it.
   m_frontEnd.PostJobDone();
+  std::lock_guard<std::mutex> lock(m_endMutex);
+  m_ended = true;
+  m_endPosted.notify_all();
 }
 
 void RunController::Join() {

@@ -70,9 +70,10 @@ class RunController final {
   void RequestStop();
   bool StopRequested() const;
 
-  // True once the end of the run was posted.
+  // True once the end of the run was posted to the front end.
   bool Ended() const;
-  // Waits at most `timeout` for the end; true once it was posted.
+  // Waits at most `timeout` for the end; true once it was posted to the
+  // front end.
   bool WaitForEnd(std::chrono::milliseconds timeout);
 
   TestProgress Snapshot() const { return m_job.Snapshot(); }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "run/start_checks.h"
@@ -106,6 +107,26 @@ TEST(RunController, PostsTheEndOnceAndBuildsTheFinalText) {
   EXPECT_FALSE(outcome.errorText.has_value());
   EXPECT_EQ(run.FinalText("V"), BuildFinalText(outcome.snapshot, std::nullopt, outcome.notice));
   EXPECT_EQ(stick.done.Count(), 1);
+}
+
+// A worker that is slow to tell the front end (preempted, say) must not let
+// the wait return first: whoever wakes from it counts on the end message.
+TEST(RunController, TheEndHasReachedTheFrontEndWhenTheWaitReturns) {
+  class SlowFrontEnd final : public JobDoneTarget {
+   public:
+    void PostJobDone() override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      told = true;
+    }
+    std::atomic<bool> told{false};
+  };
+  SimStick stick(64 * MBYTE);
+  SlowFrontEnd frontEnd;
+  RunController run(stick.job, frontEnd);
+  run.Start(CheckStart(stick.job, StartRequest{true, false, 4}));
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60)));
+  EXPECT_TRUE(frontEnd.told);
+  EXPECT_TRUE(run.Ended());
 }
 
 // The owner of a running test goes away (the program quits): the controller
