@@ -94,7 +94,7 @@ class RunController final {
   std::string FinalText(const std::string& verifyAgain) const;
 
  private:
-  // Receives the worker's end, marks the run ended, then tells the front end.
+  // Receives the worker's end, tells the front end, then marks the run ended.
   class EndRelay final : public JobDoneTarget {
    public:
     explicit EndRelay(RunController& owner) : m_owner(owner) {}
