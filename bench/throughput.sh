@@ -20,8 +20,9 @@
 # Each round works in a fresh folder DIR/zandrel-bench.XXXXXX that the
 # script creates and removes again with everything in it; nothing else in
 # DIR is touched. Prints the medians of the write and read rates, their
-# ratios, the CPU time (user + system, GNU time) per GiB written and read
-# and the peak resident memory of zandrel-cli.
+# ratios (and the median of zandrel-cli's ratio to the better fio of the
+# same round), the CPU time (user + system, GNU time) per GiB written and
+# read and the peak resident memory of zandrel-cli.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +37,7 @@ while (($#)); do
     --cli) cli=$2; shift 2 ;;
     --ram) ram=1; shift ;;
     --no-fio) usefio=0; shift ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set /{/^#/p}' "$0"; exit 0 ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -226,6 +227,12 @@ if fios:
     bw = max(med(k, 0) for k in fios)
     br = max(med(k, 1) for k in fios)
     print(f"{'zandrel-cli / best fio':{w}}{100 * zw / bw:11.1f}%{100 * zr / br:11.1f}%")
+    # A machine whose pace drifts over the run moves every command's median;
+    # the commands of one round run within a minute of each other, so the
+    # ratio taken round by round leaves the drift out.
+    paired = lambda i: statistics.median(
+        z[n][i] / max(rows[k][n][i] for k in fios) for n in range(len(z)))
+    print(f"{'  the same, round by round':{w}}{100 * paired(0):11.1f}%{100 * paired(1):11.1f}%")
 print("CPU s/GiB: user + system seconds of the write and the read of the same GiB")
 print(f"peak RSS of zandrel-cli: {max(r[2] for r in z) / 1024:.1f} MiB (highest of {len(z)} runs)")
 print("runs (MiB/s): zandrel write/read " +
