@@ -18,22 +18,22 @@ constexpr size_t kReadAheadUnits = 6;
 }  // namespace
 
 void CTestJob::VerifyPass() {
+  // Units of a file are read a few at a time ahead of the classification,
+  // which takes them one by one in the order of the offsets; so the counters
+  // and the first-error record grow exactly as if every unit were checked
+  // right after its read. When memory is short, m_buffer alone reads one
+  // unit after the other. Made before the clock starts, as in the write.
+  PageBuffer block = TryAllocateUnits(kReadAheadUnits, UNIT_BYTES);
+  std::vector<unsigned char*> units;
+  for (size_t i = 0; block && i < kReadAheadUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
+  if (units.empty()) units.push_back(m_buffer.get());
+
   m_board.BeginVerify();
   RunningFlag running(m_board.VerifyRunningFlag());
   // Foreign offsets inside the expected test data may take the plain bitmap.
   const uint64_t expectedMB = RequestedMB();
   const bool sizable = expectedMB <= ~uint64_t{0} / SECTORS_PER_UNIT;
   m_classifier.StartPass(sizable ? expectedMB * SECTORS_PER_UNIT : 0);
-
-  // Units of a file are read a few at a time ahead of the classification,
-  // which takes them one by one in the order of the offsets; so the counters
-  // and the first-error record grow exactly as if every unit were checked
-  // right after its read. When memory is short, m_buffer alone reads one
-  // unit after the other.
-  PageBuffer block = TryAllocateUnits(kReadAheadUnits, UNIT_BYTES);
-  std::vector<unsigned char*> units;
-  for (size_t i = 0; block && i < kReadAheadUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
-  if (units.empty()) units.push_back(m_buffer.get());
 
   uint64_t offset = 0;
   uint64_t previousStart = 0;  // where the file before this one began

@@ -34,21 +34,24 @@ uint64_t ReserveStep(uint64_t stillToWrite, uint64_t setAside, size_t slots) {
 }  // namespace
 
 void CTestJob::WriteTestFiles(const std::function<void()>& betweenFiles) {
+  // Units go to the medium through the file's transfer queue, several in
+  // flight while the worker fills the next ones; they are counted in the
+  // order of their offsets, each once its write came back. When memory is
+  // short, m_buffer alone goes out one unit at a time. The units are made
+  // before the write's clock starts: where a virtual machine's host backs
+  // memory only when it is first touched, making them took 13 to 39 ms, and
+  // the write rate is the medium's.
+  PageBuffer block = TryAllocateUnits(kWriteUnits, UNIT_BYTES);
+  std::vector<unsigned char*> units;
+  for (size_t i = 0; block && i < kWriteUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
+  if (units.empty()) units.push_back(m_buffer.get());
+
   m_board.BeginWrite();
   RunningFlag running(m_board.WriteRunningFlag());
 
   uint64_t dataEnd = RequestedMB() * MBYTE;
   uint64_t offset = 0;  // of the next unit to count; the file holds the units before it
   uint64_t n = 0;
-
-  // Units go to the medium through the file's transfer queue, several in
-  // flight while the worker fills the next ones; they are counted in the
-  // order of their offsets, each once its write came back. When memory is
-  // short, m_buffer alone goes out one unit at a time.
-  PageBuffer block = TryAllocateUnits(kWriteUnits, UNIT_BYTES);
-  std::vector<unsigned char*> units;
-  for (size_t i = 0; block && i < kWriteUnits; ++i) units.push_back(block.get() + i * UNIT_BYTES);
-  if (units.empty()) units.push_back(m_buffer.get());
   const size_t slots = units.size();
   InFlightLimit limit(slots);
   EarlySampler sampler(*this);
