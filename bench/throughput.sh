@@ -91,6 +91,14 @@ if ((ram)); then
   mounted=1
   dir=$mountpoint
   medium="RAM loop device ($loopdev, ext4, image in /dev/shm)"
+  # On a file system just made, the first write of all runs about a fifth
+  # slower than the next ones (fio's first three writes on two new ones:
+  # 5818, 6141, 6931 and 5697, 7038, 7161 MiB/s). Whichever command went
+  # first in round 1 paid for it, so a write that counts for nobody goes
+  # first.
+  dd if=/dev/zero of="$mountpoint/warm-up.bin" bs=1M count="$mb" oflag=direct status=none
+  rm -f -- "$mountpoint/warm-up.bin"
+  sync -f "$mountpoint"
 else
   medium="$(df -PT "$dir" | awk 'NR==2 {print $2 " on " $1}') at $dir"
 fi
